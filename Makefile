@@ -7,7 +7,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config \
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev \
   libsqlite3-dev sqlite3 libssl-dev libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-translations-l10n fonts-crosextra-carlito fonts-wine \
-  xvfb xauth poppler-utils
+  xvfb xauth poppler-utils locales
 
 # The sanitizer build of `make test`: -O1 keeps it quick to build and run; no benchmarks.
 ASAN_BUILD_DIR ?= build-asan
@@ -29,7 +29,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The demonstration setup `make run` makes beside the program when it has none.
 RUN_DB_PASSWORD ?= quorvel
 
-.PHONY: deps configure build test run clean fuzz-deps fuzz
+.PHONY: deps locales configure build test run clean fuzz-deps fuzz
 
 # Installs only what is missing, so a second run costs a dpkg query and nothing more.
 deps:
@@ -40,6 +40,14 @@ deps:
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
+# The shop's locale, and one whose separators are the other way round, for the tests.
+LOCALES := pt_BR en_US
+locales: deps
+	@for l in $(LOCALES); do \
+	  locale -a 2>/dev/null | grep -qix "$$l.utf8" || { \
+	    echo "Gerando o locale $$l.UTF-8"; $(SUDO) localedef -i $$l -c -f UTF-8 -A /usr/share/locale/locale.alias $$l.UTF-8 || exit 1; }; \
+	done
+
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) > /dev/null
 
@@ -48,7 +56,7 @@ build: configure
 
 # After the normal run, the whole suite again under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer in its own folder; any report fails the test that caused it.
-test: build
+test: build locales
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja $(ASAN_CMAKE_FLAGS) > /dev/null
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
@@ -84,7 +92,7 @@ fuzz-deps: deps
 
 # Builds the libFuzzer targets of fuzz/ with clang, then runs each for FUZZ_SECONDS from its
 # checked-in seeds (fuzz/corpus/<target>/); fails on any crash, hang or sanitizer report.
-fuzz: fuzz-deps
+fuzz: fuzz-deps locales
 	@CC=clang-14 CXX=clang++-14 cmake -S fuzz -B $(FUZZ_DIR) -G Ninja > /dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,3 +37,10 @@ inline void Check(bool condition, const char* what, const QString& detail = {}) 
 }
 
 }  // namespace fuzz
+
+// Each target is one file, so this runs once per binary: the environment's locale reaches
+// the C library as it does in the program, where Qt sets it; conversions must not care.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  std::setlocale(LC_ALL, "");
+  return 0;
+}

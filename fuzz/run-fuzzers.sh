@@ -11,6 +11,9 @@ targets="fuzz_ini fuzz_connection_string fuzz_jet_dialect fuzz_conversions fuzz_
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
+# The shop's locale, whose decimal comma once broke the number text.
+export LANG=pt_BR.UTF-8
+unset LC_ALL
 
 failed=""
 printf '%-24s %12s %8s %8s %s\n' target executions cov ft result > "$summary"

@@ -7,6 +7,7 @@
 #include "platform/db/DatabasePassword.h"
 #include "platform/db/JetDialect.h"
 #include "platform/db/SqliteSupport.h"
+#include "platform/db/SqliteUnicode.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -35,6 +36,7 @@ sqlite3* OpenChecked(const QString& path, const QString& password, TConnectMode 
     if (rc != SQLITE_OK) db::sqlite::Raise(handle, rc);
     sqlite3_extended_result_codes(handle, 1);
     sqlite3_busy_timeout(handle, busyTimeoutMs);
+    db::sqlite::RegisterUnicodeText(handle);
     // The first read proves the file is a database (SQLite only looks at it lazily).
     rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if ((rc & 0xFF) == SQLITE_NOTADB)

@@ -445,13 +445,26 @@ db::Value TField::FromString(const QString& text) const {
   if (type_ == ftWideString) return db::Value::Text(text);
   if (rtl::Trim(text).isEmpty()) return db::Value::Null();
   switch (type_) {
+    // Typed text: the locale's grouping is taken ("1.234,56"), anything doubtful refused.
     case ftAutoInc:
-    case ftInteger:
-      return db::Value::Int(rtl::StrToInt(rtl::Trim(text)));
-    case ftBCD:
-      return db::Value::Int(rtl::StrToCurr(rtl::Trim(text)).Raw());
-    case ftFloat:
-      return db::Value::Float(rtl::StrToFloat(rtl::Trim(text)));
+    case ftInteger: {
+      int32_t value = 0;
+      if (!rtl::TryTypedToInt(rtl::Trim(text), value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+      return db::Value::Int(value);
+    }
+    case ftBCD: {
+      Currency value;
+      if (!rtl::TryTypedToCurr(rtl::Trim(text), value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+      return db::Value::Int(value.Raw());
+    }
+    case ftFloat: {
+      double value = 0;
+      if (!rtl::TryTypedToFloat(rtl::Trim(text), value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+      return db::Value::Float(value);
+    }
     case ftDateTime: {
       TDateTime value = 0;
       if (!rtl::TryStrToDateTime(rtl::Trim(text), value))

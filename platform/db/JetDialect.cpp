@@ -1,5 +1,6 @@
 #include "platform/db/JetDialect.h"
 
+#include "platform/db/SqliteUnicode.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace db::jet {
@@ -40,6 +41,17 @@ QChar LastNonBlank(const QString& out) {
   return QChar();
 }
 
+// The last character of =, <>, <, >, <=, >= and !=.
+bool IsComparison(QChar c) {
+  return c == QLatin1Char('=') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('!');
+}
+
+QChar NextNonBlank(const QString& sql, qsizetype from) {
+  for (qsizetype i = from; i < sql.size(); ++i)
+    if (!sql[i].isSpace()) return sql[i];
+  return QChar();
+}
+
 }  // namespace
 
 namespace {
@@ -57,7 +69,10 @@ QString TranslateLiterals(const QString& jetSql) {
       QString text = jetSql.mid(i + 1, end - i - 2);
       text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
       text.replace(QLatin1Char('\''), QStringLiteral("''"));
+      // Compared text ignores case over all of Unicode, as Jet did ("José" = "JOSÉ").
+      const bool compared = IsComparison(LastNonBlank(out)) || IsComparison(NextNonBlank(jetSql, end));
       out += QLatin1Char('\'') + text + QLatin1Char('\'');
+      if (compared) out += QStringLiteral(" COLLATE ") + QLatin1String(sqlite::kUnicodeNoCase);
       i = end;
     } else if (c == QLatin1Char('\'') || c == QLatin1Char('`')) {
       const qsizetype end = ClosingQuote(jetSql, i, c);
@@ -440,8 +455,45 @@ QString RewriteRightJoins(const QString& sql) {
 
 }  // namespace
 
+// Each term of the top-level ORDER BY sorts text without case over all of Unicode, in
+// Portuguese order; numbers are not affected by a collation.
+QString CollateOrderBy(const QString& sql) {
+  const std::vector<Token> tokens = Tokenize(sql);
+  const int order = FindTopLevel(tokens, 0, "ORDER");
+  if (order < 0 || static_cast<size_t>(order) + 1 >= tokens.size() ||
+      !IsKeyword(tokens[static_cast<size_t>(order) + 1], "BY"))
+    return sql;
+  const QString collate = QStringLiteral(" COLLATE ") + QLatin1String(sqlite::kUnicodeNoCase);
+  std::vector<qsizetype> insertAt;
+  size_t i = static_cast<size_t>(order) + 2;
+  while (i < tokens.size()) {
+    size_t termEnd = i;  // one past the term's last token
+    bool hasCollate = false;
+    size_t j = i;
+    for (; j < tokens.size(); ++j) {
+      const Token& t = tokens[j];
+      if (t.depth < 0 || (t.depth == 0 && (IsSymbol(t, ',') || IsSymbol(t, ';') || IsSymbol(t, ')') ||
+                                           IsKeyword(t, "LIMIT") || IsKeyword(t, "OFFSET"))))
+        break;
+      if (IsKeyword(t, "COLLATE")) hasCollate = true;
+      const bool modifier =
+          t.depth == 0 && (IsKeyword(t, "ASC") || IsKeyword(t, "DESC") || IsKeyword(t, "NULLS") ||
+                           IsKeyword(t, "FIRST") || IsKeyword(t, "LAST"));
+      if (!modifier) termEnd = j + 1;
+    }
+    // A column number ("ORDER BY 1") is left as written.
+    const bool ordinal = termEnd == i + 1 && tokens[i].kind == Token::Number;
+    if (!hasCollate && !ordinal && termEnd > i) insertAt.push_back(tokens[termEnd - 1].end);
+    if (j >= tokens.size() || !IsSymbol(tokens[j], ',')) break;
+    i = j + 1;
+  }
+  QString out = sql;
+  for (auto it = insertAt.rbegin(); it != insertAt.rend(); ++it) out.insert(*it, collate);
+  return out;
+}
+
 QString ToSqlite(const QString& jetSql) {
-  return RewriteRightJoins(TranslateLiterals(jetSql));
+  return CollateOrderBy(RewriteRightJoins(TranslateLiterals(jetSql)));
 }
 
 }  // namespace db::jet

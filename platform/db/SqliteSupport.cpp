@@ -1,6 +1,7 @@
 #include "platform/db/SqliteSupport.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -213,24 +214,48 @@ bool ParseStorageDateTime(std::string_view text, TDateTime& value) {
       text[7] != '-' || !Digits(text, 8, 2, d) || !ValidDate(y, mo, d))
     return false;
   size_t pos = 10;
+  int zoneMinutes = 0;
+  bool zoned = false;
   if (pos < text.size()) {
     if ((text[pos] != ' ' && text[pos] != 'T') || !Digits(text, pos + 1, 2, h) || text.size() < pos + 6 ||
         text[pos + 3] != ':' || !Digits(text, pos + 4, 2, mi))
       return false;
     pos += 6;
-    if (pos < text.size()) {
-      if (text[pos] != ':' || !Digits(text, pos + 1, 2, s)) return false;
+    if (pos < text.size() && text[pos] == ':') {
+      if (!Digits(text, pos + 1, 2, s)) return false;
       pos += 3;
-      if (pos < text.size()) {
-        if (text[pos] != '.') return false;
+      if (pos < text.size() && text[pos] == '.') {
         ++pos;
         int scale = 100;
         for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, scale /= 10)
           ms += (text[pos] - '0') * scale;
-        if (pos < text.size()) return false;
       }
     }
-    if (h > 23 || mi > 59 || s > 59) return false;
+    // Other tools may write the zone: "Z" or "+hh:mm"; the time is then read as local time.
+    if (pos < text.size() && text[pos] == 'Z') {
+      zoned = true;
+      ++pos;
+    } else if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+      int zh = 0, zm = 0;
+      const size_t minutesAt = pos + 3 < text.size() && text[pos + 3] == ':' ? pos + 4 : pos + 3;
+      if (!Digits(text, pos + 1, 2, zh) || !Digits(text, minutesAt, 2, zm) || zh > 14 || zm > 59)
+        return false;
+      zoneMinutes = (zh * 60 + zm) * (text[pos] == '-' ? -1 : 1);
+      zoned = true;
+      pos = minutesAt + 2;
+    }
+    if (pos < text.size() || h > 23 || mi > 59 || s > 59) return false;
+  }
+  if (zoned) {
+    const QDateTime local =
+        QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::OffsetFromUTC, zoneMinutes * 60).toLocalTime();
+    y = local.date().year();
+    mo = local.date().month();
+    d = local.date().day();
+    h = local.time().hour();
+    mi = local.time().minute();
+    s = local.time().second();
+    ms = local.time().msec();
   }
   const double day = static_cast<double>(
       DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) + kDaysFrom1899To1970);

@@ -46,9 +46,9 @@ class Statement {
 TFieldType TypeFromDeclaration(const char* declaration, int* size);
 
 // Date-times are stored as 'yyyy-mm-dd hh:nn:ss' with '.zzz' when there are
-// milliseconds. Reading also takes 'T' for the blank, a date alone, and numbers (the
-// classic day count).
-QString DateTimeToStorage(TDateTime value);
+// milliseconds. Reading also takes the ISO 8601 forms other tools write: 'T' for the
+// blank, a date alone, minutes without seconds, any number of fractional digits, and a
+// zone ('Z', '+hh:mm') read as local time; and numbers (the classic day count).
 bool ParseStorageDateTime(std::string_view text, TDateTime& value);
 
 // A column value in the form the field kind keeps it (see db::Storage).

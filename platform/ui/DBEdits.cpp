@@ -8,8 +8,6 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,14 +34,6 @@ class PasswordCharStyle : public QProxyStyle {
  private:
   QChar passwordChar_;
 };
-
-QString Escaped(QChar c) {
-  return QRegularExpression::escape(QString(c));
-}
-
-QValidator* PatternValidator(const QString& pattern, QObject* parent) {
-  return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
-}
 
 QString ShortDate(TDateTime value) {
   return rtl::FormatDateTime(rtl::FormatSettings().ShortDateFormat, value);
@@ -141,29 +131,17 @@ QString TCustomDBEdit::EditValue(const TField& field) const {
 }
 
 void TCustomDBEdit::WriteValue(TField& field, const QString& text) {
-  field.SetText(text);
-}
-
-QValidator* TCustomDBEdit::CreateValidator(const TField& field) {
-  const QString sign = QStringLiteral("-?");
-  switch (field.DataType()) {
-    case ftInteger:
-    case ftAutoInc:
-      return PatternValidator(sign + QStringLiteral("\\d*"), this);
-    case ftFloat:
-    case ftBCD:
-      return PatternValidator(
-          sign + QStringLiteral("\\d*(%1\\d*)?").arg(Escaped(rtl::FormatSettings().DecimalSeparator)), this);
-    default:
-      return nullptr;
+  try {
+    field.SetText(text);
+  } catch (const EConvertError&) {
+    // The operator reads the refusal in the window's language, naming the box's field.
+    throw EConvertError(
+        QStringLiteral("'%1' não é um valor válido para %2").arg(rtl::Trim(text), field.DisplayLabel()));
   }
 }
 
 void TCustomDBEdit::FieldBound() {
   const TField* field = link_.Field();
-  QValidator* old = const_cast<QValidator*>(validator());
-  setValidator(field != nullptr ? CreateValidator(*field) : nullptr);
-  delete old;
   int length = maxLength_;
   if (length == 0 && field != nullptr && field->DataType() == ftWideString) length = field->Size();
   setMaxLength(length > 0 ? length : 32767);
@@ -297,11 +275,6 @@ void TcxDBDateEdit::WriteValue(TField& field, const QString& text) {
   field.SetAsDateTime(rtl::ComposeDateTime(date, timeOfDay));
 }
 
-QValidator* TcxDBDateEdit::CreateValidator(const TField& /*field*/) {
-  return PatternValidator(QStringLiteral("[\\d%1]{0,10}").arg(Escaped(rtl::FormatSettings().DateSeparator)),
-                          this);
-}
-
 void TcxDBDateEdit::PickDate(const QDate& date) {
   if (!Link().Edit()) return;
   setText(date.isValid() ? ShortDate(rtl::EncodeDate(date.year(), date.month(), date.day())) : QString());
@@ -365,14 +338,9 @@ void TcxDBCurrencyEdit::WriteValue(TField& field, const QString& text) {
   const QString trimmed = rtl::Trim(text);
   if (trimmed.isEmpty()) return field.Clear();
   Currency value;
-  if (!rtl::TryStrToCurr(trimmed, value))
+  if (!rtl::TryTypedToCurr(trimmed, value))
     throw EConvertError(QStringLiteral("'%1' não é um valor válido").arg(trimmed));
   field.SetAsCurrency(value);
-}
-
-QValidator* TcxDBCurrencyEdit::CreateValidator(const TField& /*field*/) {
-  return PatternValidator(
-      QStringLiteral("-?\\d{0,15}(%1\\d{0,4})?").arg(Escaped(rtl::FormatSettings().DecimalSeparator)), this);
 }
 
 void TcxDBCurrencyEdit::keyPressEvent(QKeyEvent* event) {

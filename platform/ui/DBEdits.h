@@ -10,7 +10,6 @@
 
 class TDataSource;
 class TField;
-class QValidator;
 
 // An edit box bound to one field of the current row (DataSource + DataField).
 //
@@ -62,8 +61,8 @@ class TCustomDBEdit : public QLineEdit, public TComponent {
   virtual QString EditValue(const TField& field) const;
   // Raises when the field refuses the text.
   virtual void WriteValue(TField& field, const QString& text);
-  // A validator for the field's kind (owned by the box), or nullptr.
-  virtual QValidator* CreateValidator(const TField& field);
+  // No box filters keystrokes: a text that does not read is refused when it is written,
+  // with the typing kept in the box for correction.
 
   ui::TFieldDataLink& Link() { return link_; }
   // Shows the field again (display or edit text by focus), dropping pending text.
@@ -124,7 +123,6 @@ class TcxDBDateEdit : public TCustomDBEdit {
   QString DisplayValue(const TField& field) const override;
   QString EditValue(const TField& field) const override;
   void WriteValue(TField& field, const QString& text) override;
-  QValidator* CreateValidator(const TField& field) override;
 };
 
 // A currency box: shows the value with the locale's separators (DisplayFormat,
@@ -143,7 +141,6 @@ class TcxDBCurrencyEdit : public TCustomDBEdit {
   QString DisplayValue(const TField& field) const override;
   QString EditValue(const TField& field) const override;
   void WriteValue(TField& field, const QString& text) override;
-  QValidator* CreateValidator(const TField& field) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

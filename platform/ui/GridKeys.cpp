@@ -1,11 +1,13 @@
 #include "platform/ui/GridKeys.h"
 
+#include <QCollatorSortKey>
 #include <QHash>
 #include <algorithm>
 #include <bit>
 #include <utility>
 
 #include "platform/db/DataSet.h"
+#include "platform/rtl/TextCollation.h"
 
 namespace ui {
 
@@ -18,11 +20,6 @@ uint64_t OrderedBits(int64_t value) {
 uint64_t OrderedBits(double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value == 0.0 ? 0.0 : value);  // -0 == +0
   return (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
-}
-
-bool TextLess(const QString& a, const QString& b) {
-  const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-  return folded != 0 ? folded < 0 : a < b;
 }
 
 }  // namespace
@@ -106,9 +103,21 @@ void GridKeys::BuildTexts(const TDataSet& dataSet, uint32_t rows) {
   ids.clear();
   std::vector<uint32_t> order(distinct.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  // One sort key per distinct text, so each comparison is a byte compare.
+  const QCollator& collator = rtl::PortugueseCollator();
+  std::vector<QString> folded(distinct.size());
+  std::vector<QCollatorSortKey> sortKeys;
+  sortKeys.reserve(distinct.size());
+  for (size_t i = 0; i < distinct.size(); ++i) {
+    folded[i] = distinct[i].toCaseFolded();
+    sortKeys.push_back(collator.sortKey(folded[i]));
+  }
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
     if (a == nullId || b == nullId) return a == nullId && b != nullId;
-    return TextLess(distinct[a], distinct[b]);
+    const int byKey = sortKeys[a].compare(sortKeys[b]);
+    if (byKey != 0) return byKey < 0;
+    if (folded[a] != folded[b]) return folded[a] < folded[b];
+    return distinct[a] < distinct[b];
   });
   std::vector<uint32_t> rankOfId(distinct.size());
   firstRowOfRank_.resize(distinct.size());

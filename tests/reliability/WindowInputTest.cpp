@@ -160,16 +160,16 @@ bool StoredDatesReadable(const QString& path) {
 }
 
 TEST_F(EditorInputTest, DateBoxesTakeARealDateOrRefuseIt) {
-  // What the box keeps of the typing decides: letters and signs are not taken, a year
-  // longer than four digits is cut; what is left is a real date or a refusal.
+  // The box keeps every character typed; the text is a real date or it is refused, never
+  // changed into another date.
   const struct {
     const char* typed;
     const char* accepted;  // nullptr: refused
   } cases[] = {
-      {"99/99/9999", nullptr},       {"31/02/2024", nullptr},      {"00/00/0000", nullptr},
-      {"01/01/0000", nullptr},       {"29/02/2023", nullptr},      {"ab/cd/efgh", nullptr},
-      {"31/12/99999", "31/12/9999"}, {"01/01/0001", "01/01/0001"}, {"31/12/9999", "31/12/9999"},
-      {"-1/-1/-1", "01/01/2001"},
+      {"99/99/9999", nullptr},  {"31/02/2024", nullptr},      {"00/00/0000", nullptr},
+      {"01/01/0000", nullptr},  {"29/02/2023", nullptr},      {"ab/cd/efgh", nullptr},
+      {"31/12/99999", nullptr}, {"01/01/0001", "01/01/0001"}, {"-1/-1/-1", nullptr},
+      {"1/1/-1", nullptr},      {"31/12/9999", "31/12/9999"},
   };
   Alterar([&](TfOrdem& f) {
     QLineEdit* box = Box(f, "_eDtSaida");
@@ -184,6 +184,7 @@ TEST_F(EditorInputTest, DateBoxesTakeARealDateOrRefuseIt) {
       const QString before = field->AsString();
       TypeInto(box, QString::fromLatin1(c.typed));
       const QString kept = box->text();
+      EXPECT_EQ(kept, QString::fromLatin1(c.typed)) << "nothing typed is dropped";
       Leave(box);
       if (c.accepted == nullptr) {
         ASSERT_EQ(boxes_.boxes.size(), 1u) << "refused with a message";
@@ -204,20 +205,23 @@ TEST_F(EditorInputTest, DateBoxesTakeARealDateOrRefuseIt) {
   });
   EXPECT_TRUE(StoredDatesReadable(database_));
   EXPECT_EQ(Db(QStringLiteral("SELECT date(dt_saida) FROM OrdensServico WHERE id = 3")),
-            QStringLiteral("2001-01-01"));
+            QStringLiteral("9999-12-31"));
 }
 
-TEST_F(EditorInputTest, TheTotalBoxRefusesLettersAndTakesOnlyNumbers) {
+TEST_F(EditorInputTest, TheTotalBoxTakesTheLocalesFormOrRefusesTheText) {
   const struct {
     const char* name;
     QString text;
     const char* accepted;  // the field afterwards; nullptr: refused with a message
   } inputs[] = {
-      {"letters: none taken", QStringLiteral("abcXYZ"), "144"},
-      {"letters among digits: the digits taken", QStringLiteral("12a3,4b5"), "123,45"},
+      {"letters", QStringLiteral("abcXYZ"), nullptr},
+      {"letters among digits", QStringLiteral("12a3,4b5"), nullptr},
       {"negative", QStringLiteral("-50,25"), "-50,25"},
-      {"ten thousand digits: 15 kept, beyond the currency range", QString(10000, QLatin1Char('9')), nullptr},
-      {"exponent: the letter not taken", QStringLiteral("1e308"), "1308"},
+      {"ten thousand digits, beyond the currency range", QString(10000, QLatin1Char('9')), nullptr},
+      {"beyond the currency range", QStringLiteral("1e308"), nullptr},
+      {"a point among the decimals", QStringLiteral("12.50"), nullptr},
+      {"decimal comma", QStringLiteral("12,50"), "12,5"},
+      {"thousands grouped", QStringLiteral("1.234,56"), "1234,56"},
   };
   Alterar([&](TfOrdem& f) {
     QLineEdit* box = Box(f, "_eVlrTotal");
@@ -230,14 +234,14 @@ TEST_F(EditorInputTest, TheTotalBoxRefusesLettersAndTakesOnlyNumbers) {
       boxes_.boxes.clear();
       const QString before = field->AsString();
       TypeInto(box, input.text);
-      EXPECT_FALSE(box->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
-          << box->text().toStdString();
+      EXPECT_EQ(box->text(), input.text) << "nothing typed is dropped";
       Leave(box);
       if (input.accepted == nullptr) {
         ASSERT_EQ(boxes_.boxes.size(), 1u);
         EXPECT_TRUE(boxes_.boxes[0].text.contains(QStringLiteral("não é um valor válido")))
             << boxes_.boxes[0].text.toStdString();
         EXPECT_EQ(field->AsString(), before);
+        EXPECT_EQ(box->text(), input.text) << "the typing stays for correction";
         QTest::keyClick(box, Qt::Key_Escape);
       } else {
         EXPECT_TRUE(boxes_.boxes.empty());
@@ -251,9 +255,10 @@ TEST_F(EditorInputTest, TheTotalBoxRefusesLettersAndTakesOnlyNumbers) {
     EXPECT_EQ(f.dsOrdem->DataSet()->State(), dsBrowse);
   });
   // A number in the file, not text.
-  EXPECT_EQ(Db(QStringLiteral(
-                "SELECT vlr_total = 1308 AND typeof(vlr_total) <> 'text' FROM OrdensServico WHERE id = 3")),
-            QStringLiteral("1"));
+  EXPECT_EQ(
+      Db(QStringLiteral(
+          "SELECT vlr_total = 1234.56 AND typeof(vlr_total) <> 'text' FROM OrdensServico WHERE id = 3")),
+      QStringLiteral("1"));
 }
 
 TEST_F(EditorInputTest, ItemCellsTakeNegativeQuantitiesAndRefuseWhatDoesNotFit) {

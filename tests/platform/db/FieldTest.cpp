@@ -1,5 +1,6 @@
 #include <QDateTime>
 
+#include "platform/rtl/DateText.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/platform/db/DbFixture.h"
 
@@ -92,4 +93,38 @@ TEST_F(FieldTest, ValuesConvertBetweenKinds) {
   EXPECT_EQ(Scalar(QStringLiteral(
                 "SELECT vlr_total || '|' || cliente_id || '|' || dt_saida FROM OrdensServico WHERE id = 2")),
             QStringLiteral("0.3|7|2025-01-02 03:04:05"));
+}
+
+TEST_F(FieldTest, DatesOtherToolsWroteInIsoFormsRead) {
+  const struct {
+    const char* stored;
+    const char* shown;  // dd/mm/yyyy hh:nn:ss.zzz
+  } cases[] = {
+      {"2026-12-13", "13/12/2026 00:00:00.000"},
+      {"2026-12-13T10:00:00", "13/12/2026 10:00:00.000"},
+      {"2026-12-13 10:05", "13/12/2026 10:05:00.000"},
+      {"2026-12-13T10:00:00.25", "13/12/2026 10:00:00.250"},
+      {"2026-12-13 10:00:00.123456", "13/12/2026 10:00:00.123"},
+      {"2026-12-13T10:00:00Z", nullptr},
+      {"2026-12-13T10:00:00-03:00", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Exec(QStringLiteral("DELETE FROM OrdensServico"));
+    Exec(QStringLiteral("INSERT INTO OrdensServico (id, dt_entrada) VALUES (1, '%1')")
+             .arg(QLatin1String(c.stored)));
+    TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, dt_entrada FROM OrdensServico"));
+    TField* field = ds->FieldByName(QStringLiteral("dt_entrada"));
+    ASSERT_FALSE(field->IsNull());
+    // A time with its zone reads as the same moment in local time.
+    const QString shown = c.shown != nullptr
+                              ? QString::fromLatin1(c.shown)
+                              : QDateTime::fromString(QString::fromLatin1(c.stored), Qt::ISODate)
+                                    .toLocalTime()
+                                    .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz"));
+    EXPECT_EQ(rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss.zzz"), field->AsDateTime(),
+                                  TFormatSettings::PtBR()),
+              shown);
+    ds->Close();
+  }
 }

@@ -10,12 +10,12 @@ TEST(JetDialect, TranslatesDoubleQuotedLiteralsAndLeavesTheRest) {
     const char* jet;
     const char* sqlite;
   } cases[] = {
-      {R"(SELECT * FROM CLIENTES WHERE NOME = "ANA")", "SELECT * FROM CLIENTES WHERE NOME = 'ANA'"},
-      {R"(SELECT * FROM CLIENTES WHERE NOME = "NOME")", "SELECT * FROM CLIENTES WHERE NOME = 'NOME'"},
+      {R"(SELECT * FROM CLIENTES WHERE NOME = "ANA")", "SELECT * FROM CLIENTES WHERE NOME = 'ANA' COLLATE UNICODE_NOCASE"},
+      {R"(SELECT * FROM CLIENTES WHERE NOME = "NOME")", "SELECT * FROM CLIENTES WHERE NOME = 'NOME' COLLATE UNICODE_NOCASE"},
       {R"(WHERE NOME  LIKE  "%%")", "WHERE NOME  LIKE  '%%'"},
-      {R"(WHERE NOME = "D'ÁVILA")", "WHERE NOME = 'D''ÁVILA'"},
-      {R"(WHERE NOME = "diz ""oi""")", "WHERE NOME = 'diz \"oi\"'"},
-      {R"(WHERE NOME = "")", "WHERE NOME = ''"},
+      {R"(WHERE NOME = "D'ÁVILA")", "WHERE NOME = 'D''ÁVILA' COLLATE UNICODE_NOCASE"},
+      {R"(WHERE NOME = "diz ""oi""")", "WHERE NOME = 'diz \"oi\"' COLLATE UNICODE_NOCASE"},
+      {R"(WHERE NOME = "")", "WHERE NOME = '' COLLATE UNICODE_NOCASE"},
       {"WHERE NOME = 'já ''aspas'' \"x\"'", "WHERE NOME = 'já ''aspas'' \"x\"'"},
       {R"(SELECT [nome "x"], `a"b` FROM t)", R"(SELECT [nome "x"], `a"b` FROM t)"},
       {"WHERE STATUS = TRUE OR ativo = false", "WHERE STATUS = -1 OR ativo = 0"},
@@ -31,10 +31,10 @@ TEST(JetDialect, InjectionAttemptStaysOneLiteral) {
   // The value ANA" OR "1"="1 as a careful writer doubles its quotes.
   const QString sql =
       jet::ToSqlite(QStringLiteral(R"(SELECT * FROM USERS WHERE LOGIN = "ANA"" OR ""1""=""1")"));
-  EXPECT_EQ(sql, QStringLiteral(R"(SELECT * FROM USERS WHERE LOGIN = 'ANA" OR "1"="1')"));
+  EXPECT_EQ(sql, QStringLiteral(R"(SELECT * FROM USERS WHERE LOGIN = 'ANA" OR "1"="1' COLLATE UNICODE_NOCASE)"));
   // A single quote inside can never end the SQLite literal either.
   EXPECT_EQ(jet::ToSqlite(QStringLiteral(R"(WHERE LOGIN = "x' OR '1'='1")")),
-            QStringLiteral("WHERE LOGIN = 'x'' OR ''1''=''1'"));
+            QStringLiteral("WHERE LOGIN = 'x'' OR ''1''=''1' COLLATE UNICODE_NOCASE"));
 }
 
 TEST(JetDialect, RightJoinsBecomeLeftJoinsWithTheSameRows) {
@@ -118,4 +118,24 @@ TEST(JetDialect, TellsSingleTableSelectsFromOthers) {
     }
   }
   EXPECT_FALSE(jet::ParseSource(QStringLiteral("UPDATE Clientes SET nome = 'x'")).isSelect);
+}
+
+TEST(JetDialect, ComparedTextAndOrderingIgnoreCaseOverAllOfUnicode) {
+  const struct {
+    const char* jet;
+    const char* sqlite;
+  } cases[] = {
+      {R"(WHERE NOME = "JOSÉ")", "WHERE NOME = 'JOSÉ' COLLATE UNICODE_NOCASE"},
+      {R"(WHERE "JOSÉ" <> NOME)", "WHERE 'JOSÉ' COLLATE UNICODE_NOCASE <> NOME"},
+      {R"(WHERE NOME >= "A")", "WHERE NOME >= 'A' COLLATE UNICODE_NOCASE"},
+      {R"(WHERE NOME LIKE "%ANTÔNIA%")", "WHERE NOME LIKE '%ANTÔNIA%'"},
+      {R"(INSERT INTO t (a) VALUES ("x"))", "INSERT INTO t (a) VALUES ('x')"},
+      {"SELECT * FROM t ORDER BY nome", "SELECT * FROM t ORDER BY nome COLLATE UNICODE_NOCASE"},
+      {"SELECT * FROM t ORDER BY c.nome DESC, id LIMIT 5",
+       "SELECT * FROM t ORDER BY c.nome COLLATE UNICODE_NOCASE DESC, id COLLATE UNICODE_NOCASE LIMIT 5"},
+      {"SELECT * FROM t ORDER BY nome COLLATE BINARY", "SELECT * FROM t ORDER BY nome COLLATE BINARY"},
+      {"SELECT * FROM (SELECT a FROM t ORDER BY a) x", "SELECT * FROM (SELECT a FROM t ORDER BY a) x"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(jet::ToSqlite(QString::fromUtf8(c.jet)).toStdString(), std::string(c.sqlite)) << c.jet;
 }

@@ -114,7 +114,7 @@ TEST_F(EditsTest, ARefusedValueIsReportedAndTheTextStays) {
       {"too long", source_, QStringLiteral("nome"), QStringLiteral("Alexandre"),
        QStringLiteral("no máximo 5")},
       {"not a date", ordersSource, QStringLiteral("dt_entrada"), QStringLiteral("31/02/2024"),
-       QStringLiteral("'31/02/2024' is not a valid date and time")},
+       QStringLiteral("'31/02/2024' não é um valor válido para dt_entrada")},
   };
   ShowHost();
   for (const auto& c : cases) {
@@ -210,8 +210,19 @@ TEST_F(OrderBoxesTest, TheDateBoxChangesTheDateAndKeepsTheTimeOfDay) {
   EXPECT_EQ(box->text(), QStringLiteral("05/03/2024"));
   Focus(box);
   box->selectAll();
-  QTest::keyClicks(box, QStringLiteral("10/04/2024x"));  // the letter is refused
-  EXPECT_EQ(box->text(), QStringLiteral("10/04/2024"));
+  // Nothing typed is dropped: the stray letter makes the text a refusal, kept for correction.
+  QTest::keyClicks(box, QStringLiteral("10/04/2024x"));
+  EXPECT_EQ(box->text(), QStringLiteral("10/04/2024x"));
+  {
+    uitest::BoxRecorder refused;
+    Focus(elsewhere_);
+    ASSERT_EQ(refused.boxes.size(), 1u);
+    EXPECT_EQ(refused.boxes[0].text, QStringLiteral("'10/04/2024x' não é uma data válida."));
+  }
+  EXPECT_EQ(box->text(), QStringLiteral("10/04/2024x"));
+  Focus(box);
+  box->end(false);
+  QTest::keyClick(box, Qt::Key_Backspace);
   Focus(elsewhere_);
   EXPECT_EQ(Field(QStringLiteral("dt_entrada"))->AsDateTime(),
             rtl::EncodeDate(2024, 4, 10) + rtl::EncodeTime(14, 30, 0, 0));
@@ -255,7 +266,7 @@ TEST_F(OrderBoxesTest, TheCalendarPicksADateOrEmptiesTheBox) {
   EXPECT_EQ(box->text(), QString());
 }
 
-TEST_F(OrderBoxesTest, TheCurrencyBoxShowsSeparatorsAndRefusesLetters) {
+TEST_F(OrderBoxesTest, TheCurrencyBoxShowsSeparatorsAndRefusesWhatDoesNotRead) {
   auto* box = new TcxDBCurrencyEdit(nullptr, Host());
   box->SetDataSource(source_);
   box->SetDataField(QStringLiteral("vlr_total"));
@@ -265,7 +276,17 @@ TEST_F(OrderBoxesTest, TheCurrencyBoxShowsSeparatorsAndRefusesLetters) {
   EXPECT_EQ(box->text(), QStringLiteral("1234,5"));
   box->selectAll();
   QTest::keyClicks(box, QStringLiteral("9a9,9b9"));
-  EXPECT_EQ(box->text(), QStringLiteral("99,99"));
+  EXPECT_EQ(box->text(), QStringLiteral("9a9,9b9")) << "nothing typed is dropped";
+  {
+    uitest::BoxRecorder refused;
+    Focus(elsewhere_);
+    ASSERT_EQ(refused.boxes.size(), 1u);
+    EXPECT_EQ(refused.boxes[0].text, QStringLiteral("'9a9,9b9' não é um valor válido."));
+  }
+  EXPECT_EQ(Field(QStringLiteral("vlr_total"))->AsCurrency(), Currency::FromRaw(12345000));
+  Focus(box);
+  box->selectAll();
+  QTest::keyClicks(box, QStringLiteral("99,99"));
   Focus(elsewhere_);
   EXPECT_EQ(Field(QStringLiteral("vlr_total"))->AsCurrency(), Currency::FromRaw(999900));
   EXPECT_EQ(box->text(), QStringLiteral("99,99"));

@@ -131,7 +131,8 @@ TEST_F(GridTest, TextsSortWithoutCaseAndNullsFirst) {
         {QStringLiteral("Ana"), {}, QStringLiteral("2024-01-01 00:00:00"), -0.25, true},
         {QStringLiteral("Álvaro"), {}, QStringLiteral("2024-01-01 00:00:00"), 0, true}});
   Column(QStringLiteral("c.nome"))->SetSortOrder(soAscending);
-  EXPECT_EQ(ShownTexts(), Strings({"3", "4", "2", "1", "5"}));
+  // Portuguese order: "Álvaro" among the A's, not after the Z's.
+  EXPECT_EQ(ShownTexts(), Strings({"3", "5", "4", "2", "1"}));
   Column(QStringLiteral("c.nome"))->SetSortOrder(soNone);
   Column(QStringLiteral("vlr_total"))->SetSortOrder(soAscending);
   EXPECT_EQ(ShownTexts(), Strings({"2", "4", "5", "1", "3"}));
