@@ -64,9 +64,12 @@ std::vector<TDocRow> Cabecalho(const TOrdemImpressa& ordem, const TEmpresa& empr
   const QString numero = QStringLiteral("OS Nº %1").arg(rtl::FormatFloat(QStringLiteral("00000"), ordem.id));
   std::vector<TDocRow> rows;
   if (bobina) {
-    if (!empresa.nome.isEmpty()) rows.push_back(Linha({{empresa.nome, 1, Qt::AlignHCenter}}, TDocStyle::Title));
-    for (const QString& linha : {empresa.endereco, empresa.telefone.isEmpty() ? QString() : QStringLiteral("Telefone: ") + empresa.telefone,
-                                 empresa.cnpj.isEmpty() ? QString() : QStringLiteral("CNPJ: ") + empresa.cnpj})
+    if (!empresa.nome.isEmpty())
+      rows.push_back(Linha({{empresa.nome, 1, Qt::AlignHCenter}}, TDocStyle::Title));
+    for (const QString& linha :
+         {empresa.endereco,
+          empresa.telefone.isEmpty() ? QString() : QStringLiteral("Telefone: ") + empresa.telefone,
+          empresa.cnpj.isEmpty() ? QString() : QStringLiteral("CNPJ: ") + empresa.cnpj})
       if (!linha.isEmpty()) rows.push_back(Linha({{linha, 1, Qt::AlignHCenter}}));
     rows.push_back(Linha({{QStringLiteral("ORDEM DE SERVIÇO"), 1, Qt::AlignHCenter}}, TDocStyle::Bold));
     rows.push_back(Linha({{numero, 1, Qt::AlignHCenter}}, TDocStyle::Title));
@@ -85,7 +88,8 @@ std::vector<TDocRow> Cabecalho(const TOrdemImpressa& ordem, const TEmpresa& empr
 void DadosDaOrdem(std::vector<TDocRow>& body, const TOrdemImpressa& ordem, bool bobina) {
   const QString entrada = QStringLiteral("Entrada: ") + Data(ordem.temEntrada, ordem.entrada);
   const QString saida = QStringLiteral("Saída: ") + Data(ordem.temSaida, ordem.saida);
-  const QString ativo = QStringLiteral("Ativo: ") + (ordem.ativo ? QStringLiteral("Sim") : QStringLiteral("Não"));
+  const QString ativo =
+      QStringLiteral("Ativo: ") + (ordem.ativo ? QStringLiteral("Sim") : QStringLiteral("Não"));
   const QString cliente = QStringLiteral("Cliente: ") + OuNaoInformado(ordem.cliente);
   const QString telefone = QStringLiteral("Telefone: ") + OuNaoInformado(ordem.telefone);
   const QString recebido = QStringLiteral("Recebido por: ") + OuNaoInformado(ordem.recebidoPor);
@@ -104,9 +108,10 @@ void DadosDaOrdem(std::vector<TDocRow>& body, const TOrdemImpressa& ordem, bool 
 
 // Column titles of the items, in the body and again on a continued page.
 TDocRow Titulos(bool bobina) {
-  TDocRow row = bobina ? Linha({{QStringLiteral("Qtde x Vlr Unit."), 1.4}, Direita(QStringLiteral("Desconto")),
-                               Direita(QStringLiteral("SubTotal"))},
-                              TDocStyle::Bold)
+  TDocRow row = bobina ? Linha({{QStringLiteral("Qtde x Vlr Unit."), 1.4},
+                                Direita(QStringLiteral("Desconto")),
+                                Direita(QStringLiteral("SubTotal"))},
+                               TDocStyle::Bold)
                        : Linha({{QStringLiteral("Serviço"), 2.2},
                                 {QStringLiteral("Descr. Produto"), 3.4},
                                 Direita(QStringLiteral("Vlr Unit."), 1.2),
@@ -133,14 +138,16 @@ void Itens(std::vector<TDocRow>& body, const TOrdemImpressa& ordem, bool bobina)
   for (const TItemImpresso& item : ordem.itens) {
     if (bobina) {
       QString nome = item.servico;
-      if (!item.descricao.isEmpty()) nome += (nome.isEmpty() ? QString() : QStringLiteral(" - ")) + item.descricao;
+      if (!item.descricao.isEmpty())
+        nome += (nome.isEmpty() ? QString() : QStringLiteral(" - ")) + item.descricao;
       TDocRow descricao = Linha({{nome.isEmpty() ? QStringLiteral("-") : nome}});
       descricao.keepWithNext = true;
       descricao.titles = 0;
       body.push_back(descricao);
-      TDocRow valores = Linha({{rtl::FormatFloat(kValor, item.qtde) + QStringLiteral(" x ") + Dinheiro(item.vlrUnit), 1.4},
-                               Direita(Dinheiro(item.desconto)),
-                               Direita(Dinheiro(item.subtotal))});
+      TDocRow valores =
+          Linha({{rtl::FormatFloat(kValor, item.qtde) + QStringLiteral(" x ") + Dinheiro(item.vlrUnit), 1.4},
+                 Direita(Dinheiro(item.desconto)),
+                 Direita(Dinheiro(item.subtotal))});
       valores.ruleBelow = true;
       valores.titles = 0;
       body.push_back(valores);
@@ -168,13 +175,14 @@ void Totais(std::vector<TDocRow>& body, const TOrdemImpressa& ordem, TDateTime i
     itens.keepWithNext = true;
     body.push_back(itens);
   }
-  TDocRow total = Linha({Direita(QStringLiteral("Valor Total: R$ ") + Dinheiro(ordem.vlrTotal))}, TDocStyle::Title);
+  TDocRow total =
+      Linha({Direita(QStringLiteral("Valor Total: R$ ") + Dinheiro(ordem.vlrTotal))}, TDocStyle::Title);
   total.spaceBeforeMm = 1;
   total.keepWithNext = true;
   body.push_back(total);
-  TDocRow impresso = Linha(
-      {{QStringLiteral("Impresso em ") + rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), impressoEm)}},
-      TDocStyle::Small);
+  TDocRow impresso = Linha({{QStringLiteral("Impresso em ") +
+                             rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), impressoEm)}},
+                           TDocStyle::Small);
   impresso.keepWithNext = true;
   body.push_back(impresso);
   const QString cliente = QStringLiteral("Assinatura do cliente");
@@ -237,16 +245,17 @@ TOrdemImpressa CarregarOrdemImpressa(TADOConnection* connection, int id) {
   const TField* status = os->FieldByName(QStringLiteral("status"));
   ordem.ativo = !status->IsNull() && status->AsBoolean();
 
-  const std::unique_ptr<TADODataSet> itens = Consulta(
-      connection, QStringLiteral("SELECT s.descricao AS servico, i.produto_descricao, i.item_vlr, i.item_qtde, "
-                                 "i.item_desconto, i.item_subtotal\r\n"
-                                 "FROM itens_os AS i LEFT JOIN Servicos AS s ON s.id = i.servico_id\r\n"
-                                 "WHERE i.os_id = ") +
-                      chave + QStringLiteral(" ORDER BY i.id"));
+  const std::unique_ptr<TADODataSet> itens =
+      Consulta(connection,
+               QStringLiteral("SELECT s.descricao AS servico, i.produto_descricao, i.item_vlr, i.item_qtde, "
+                              "i.item_desconto, i.item_subtotal\r\n"
+                              "FROM itens_os AS i LEFT JOIN Servicos AS s ON s.id = i.servico_id\r\n"
+                              "WHERE i.os_id = ") +
+                   chave + QStringLiteral(" ORDER BY i.id"));
   for (itens->First(); !itens->Eof(); itens->Next())
-    ordem.itens.push_back({Texto(*itens, "servico"), Texto(*itens, "produto_descricao"), Valor(*itens, "item_vlr"),
-                           Valor(*itens, "item_qtde"), Valor(*itens, "item_desconto"),
-                           Valor(*itens, "item_subtotal")});
+    ordem.itens.push_back({Texto(*itens, "servico"), Texto(*itens, "produto_descricao"),
+                           Valor(*itens, "item_vlr"), Valor(*itens, "item_qtde"),
+                           Valor(*itens, "item_desconto"), Valor(*itens, "item_subtotal")});
   return ordem;
 }
 

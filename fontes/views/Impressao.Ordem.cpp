@@ -39,7 +39,8 @@ int Margem(const QString& chave, int padrao) {
 }  // namespace
 
 TModeloOS ModeloOSGravado() {
-  const QString nome = TUtil::ReadIni(TUtil::IniFilePDV(), INI_PDV_IMPRESSORA, INI_PDV_CHAVE_MODELOOS, QString());
+  const QString nome =
+      TUtil::ReadIni(TUtil::IniFilePDV(), INI_PDV_IMPRESSORA, INI_PDV_CHAVE_MODELOOS, QString());
   return nome.trimmed().compare(NomeModeloOS(mo80mm), Qt::CaseInsensitive) == 0 ? mo80mm : moA4;
 }
 
@@ -54,6 +55,8 @@ TImpressaoOrdem::TImpressaoOrdem(TComponent* AOwner) : TComponent(AOwner) {
   dxPrinterOSLink = new TDocumentReportLink(this);
   dxPrinterOSLink->SetName(QStringLiteral("dxPrinterOSLink"));
   dxPrinterOS->SetCurrentLink(dxPrinterOSLink);
+  // The customer's paper reads Portuguese with or without the controls' translation.
+  dxPrinterOSLink->SetPageText(QStringLiteral("Página %1 de %2"));
 
   SaveDialogOS = new TSaveDialog(this);
   SaveDialogOS->SetName(QStringLiteral("SaveDialogOS"));
@@ -92,13 +95,16 @@ void TImpressaoOrdem::Montar() {
   TPrinterPage& page = dxPrinterOSLink->PrinterPage();
   page.Orientation = poPortrait;
   page.Margins.Top = Margem(INI_PDV_CHAVE_MARGEMSUPE, modelo_ == mo80mm ? kMargemBobinaVertical : kMargemA4);
-  page.Margins.Bottom = Margem(INI_PDV_CHAVE_MARGEMINFE, modelo_ == mo80mm ? kMargemBobinaVertical : kMargemA4);
+  page.Margins.Bottom =
+      Margem(INI_PDV_CHAVE_MARGEMINFE, modelo_ == mo80mm ? kMargemBobinaVertical : kMargemA4);
   if (modelo_ == mo80mm) {
     page.DMPaper = 0;
     page.PageSize.X = kLarguraBobina;
     // Never wider than what the head prints.
-    page.Margins.Left = std::max(kMargemBobinaLateral, Margem(INI_PDV_CHAVE_MARGEMESQU, kMargemBobinaLateral));
-    page.Margins.Right = std::max(kMargemBobinaLateral, Margem(INI_PDV_CHAVE_MARGEMDIRE, kMargemBobinaLateral));
+    page.Margins.Left =
+        std::max(kMargemBobinaLateral, Margem(INI_PDV_CHAVE_MARGEMESQU, kMargemBobinaLateral));
+    page.Margins.Right =
+        std::max(kMargemBobinaLateral, Margem(INI_PDV_CHAVE_MARGEMDIRE, kMargemBobinaLateral));
     dxPrinterOSLink->SetCopies({});
   } else {
     page.DMPaper = dmpaper::A4;

@@ -235,7 +235,8 @@ void TfOrdem::CreateControls() {
   SetCancelButton(_btnCancelar);
   _btnSalvar = button(QStringLiteral("_btnSalvar"), QStringLiteral("&Salvar"), QStringLiteral("save"));
   _btnSalvar->OnClick = [this] { _btnSalvarClick(); };
-  _btnImprimirOS = button(QStringLiteral("_btnImprimirOS"), QStringLiteral("Imprimir &OS"), QStringLiteral("print"));
+  _btnImprimirOS =
+      button(QStringLiteral("_btnImprimirOS"), QStringLiteral("Imprimir &OS"), QStringLiteral("print"));
   _btnImprimirOS->setEnabled(false);  // until the order exists in the file
   _btnImprimirOS->OnClick = [this] { _btnImprimirOSClick(); };
 }
@@ -388,7 +389,8 @@ void TfOrdem::dsOrdemStateChange(TDataSource& Sender) {
   _btnSalvar->setEnabled(editing);
   _btnCancelar->setEnabled(!editing);
   // An order is printed from the file: it needs its number.
-  const TField* id = Sender.DataSet() != nullptr ? Sender.DataSet()->FindField(QStringLiteral("id")) : nullptr;
+  const TField* id =
+      Sender.DataSet() != nullptr ? Sender.DataSet()->FindField(QStringLiteral("id")) : nullptr;
   _btnImprimirOS->setEnabled(id != nullptr && !id->IsNull() && Sender.State() != dsInsert);
 }
 

@@ -232,7 +232,8 @@ void TfPsqOrdemServico::CreateButtons() {
   _btnImprimi = button("_btnImprimi", "Imprimir", "print", 265, &TfPsqOrdemServico::_btnImprimiClick);
   _btnExpPDF = button("_btnExpPDF", "&PDF", "pdf", 346, &TfPsqOrdemServico::_btnExpPDFClick);
   // The current order for the customer, after the list's own buttons.
-  _btnImprimirOS = button("_btnImprimirOS", "Imprimir &OS", "print", 427, &TfPsqOrdemServico::_btnImprimirOSClick);
+  _btnImprimirOS =
+      button("_btnImprimirOS", "Imprimir &OS", "print", 427, &TfPsqOrdemServico::_btnImprimirOSClick);
   _btnImprimirOS->SetBounds(427, kButtonTop, 95, kButtonHeight);
 }
 

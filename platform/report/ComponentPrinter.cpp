@@ -157,7 +157,8 @@ void TComponentPrinter::AddPreviewTools(QPrintPreviewDialog& dialog) {
     QAction* save = toolbar->addAction(Localizer::Text(kSavePdfKey, QStringLiteral("Save as PDF")));
     save->setObjectName(QStringLiteral("PreviewSavePdf"));
     QObject::connect(save, &QAction::triggered, &dialog, ui::Guarded([this] {
-                       if (previewSave_ != nullptr && previewSave_->Execute()) ExportToPDF(previewSave_->FileName);
+                       if (previewSave_ != nullptr && previewSave_->Execute())
+                         ExportToPDF(previewSave_->FileName);
                      }));
   }
 }

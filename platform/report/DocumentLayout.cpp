@@ -58,6 +58,8 @@ QFont TDocumentLayout::FontFor(TDocStyle style) const {
   font.setBold(style == TDocStyle::Bold || style == TDocStyle::Title);
   // Shapes as drawn at any resolution: the measurements hold on every device.
   font.setHintingPreference(QFont::PreferNoHinting);
+  // No ligatures, so that "fi" is read back from the PDF as two letters.
+  font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
 }
 
@@ -80,8 +82,9 @@ TDocumentLayout::Laid TDocumentLayout::LayRow(const TDocRow& row) const {
   const std::vector<double> widths = CellWidths(row);
   int most = 0;
   for (size_t c = 0; c < row.cells.size(); ++c) {
-    laid.lines.push_back(row.cells[c].text.isEmpty() ? QStringList()
-                                                     : WrapText(row.cells[c].text, font, widths[c] - 2 * pad_));
+    laid.lines.push_back(row.cells[c].text.isEmpty()
+                             ? QStringList()
+                             : WrapText(row.cells[c].text, font, widths[c] - 2 * pad_));
     most = std::max(most, static_cast<int>(laid.lines.back().size()));
   }
   laid.height = Mm(row.spaceBeforeMm) + std::max(1, most) * LineHeight(row.style) + 2 * Mm(kRowPadMm);

@@ -19,7 +19,7 @@ inline constexpr double kDotsPerMm = kDocDpi / 25.4;
 enum class TDocStyle { Normal, Bold, Small, Title };
 
 struct TDocCell {
-  QString text;  // wraps at word boundaries, anywhere when a word is wider than the cell
+  QString text;       // wraps at word boundaries, anywhere when a word is wider than the cell
   double weight = 1;  // share of the row's width
   Qt::Alignment align = Qt::AlignLeft;
 };
@@ -43,7 +43,7 @@ struct TDocument {
   std::vector<TDocRow> header;  // on top of every frame
   std::vector<TDocRow> body;    // cut into frames between rows
   std::vector<TDocRow> titles;
-  QFont font;                   // family; the sizes come from pointSize and the styles
+  QFont font;  // family; the sizes come from pointSize and the styles
   double pointSize = 8;
 };
 

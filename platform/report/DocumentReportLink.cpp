@@ -31,8 +31,9 @@ TDocumentReportLink::Plan TDocumentReportLink::MakePlan() const {
   const TPrinterPage& page = PrinterPage();
   const QSizeF paper = page.PaperMm() * report::kDotsPerMm;
   Plan plan;
-  plan.body = QRectF(QPointF(Dots(page.Margins.Left), Dots(page.Margins.Top)),
-                     QPointF(paper.width() - Dots(page.Margins.Right), paper.height() - Dots(page.Margins.Bottom)));
+  plan.body =
+      QRectF(QPointF(Dots(page.Margins.Left), Dots(page.Margins.Top)),
+             QPointF(paper.width() - Dots(page.Margins.Right), paper.height() - Dots(page.Margins.Bottom)));
   plan.copies = roll_ ? 1 : std::max<int>(1, static_cast<int>(copies_.size()));
   const double gaps = (plan.copies - 1) * kCopyGapMm * report::kDotsPerMm;
   plan.frameHeight = (plan.body.height() - gaps) / plan.copies;
@@ -44,8 +45,8 @@ void TDocumentReportLink::PreparePage() {
   TPrinterPage& page = PrinterPage();
   page.DMPaper = 0;  // a size of its own
   page.Orientation = poPortrait;
-  const double width = page.PageSize.X / 1000.0 * report::kDotsPerMm - Dots(page.Margins.Left) -
-                       Dots(page.Margins.Right);
+  const double width =
+      page.PageSize.X / 1000.0 * report::kDotsPerMm - Dots(page.Margins.Left) - Dots(page.Margins.Right);
   const report::TDocumentLayout layout(document_, width);
   const int content = static_cast<int>(std::ceil(layout.TotalHeight() / report::kDotsPerMm * 1000));
   page.PageSize.Y = page.Margins.Top + std::min(content, kMaxRollLength) + page.Margins.Bottom;
@@ -64,7 +65,8 @@ bool TDocumentReportLink::Render(QPainter& painter, QPagedPaintDevice& device,
   const std::vector<report::TDocFrame> frames = layout.Paginate(plan.frameHeight);
   const int pages = static_cast<int>(frames.size());
   const double scale = device.width() / (PrinterPage().PaperMm().width() * report::kDotsPerMm);
-  const QString pageOf = Localizer::Text(kPageOfKey, QStringLiteral("Page %1 of %2"));
+  const QString pageOf =
+      pageText_.isEmpty() ? Localizer::Text(kPageOfKey, QStringLiteral("Page %1 of %2")) : pageText_;
 
   painter.save();
   painter.scale(scale, scale);

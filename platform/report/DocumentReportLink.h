@@ -28,6 +28,9 @@ class TDocumentReportLink : public TBasicReportLink {
   const QStringList& Copies() const { return copies_; }
   void SetCopies(const QStringList& labels) { copies_ = labels; }
 
+  // "Página %1 de %2"; empty uses the localizer's text.
+  void SetPageText(const QString& pattern) { pageText_ = pattern; }
+
   bool Roll() const { return roll_; }
   void SetRoll(bool roll) { roll_ = roll; }
 
@@ -46,4 +49,5 @@ class TDocumentReportLink : public TBasicReportLink {
   report::TDocument document_;
   QStringList copies_;
   bool roll_ = false;
+  QString pageText_;
 };
