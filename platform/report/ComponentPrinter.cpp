@@ -176,7 +176,7 @@ void TComponentPrinter::Preview(bool modal) {
                                          : Name() + QStringLiteral("Preview"));
   dialog->setAccessibleDescription(dialog->objectName());
   dialog->setWindowTitle(Localizer::Text(loc::PreviewCaption, QStringLiteral("Print Preview")));
-  dialog->resize(900, 700);
+  dialog->resize(1040, 720);  // room in the tool bar for the report's own tools
   QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
                    ui::Guarded([this](QPrinter* target) { PaintPreview(*target); }));
   AddPreviewTools(*dialog);
