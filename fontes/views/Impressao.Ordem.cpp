@@ -62,7 +62,7 @@ TImpressaoOrdem::TImpressaoOrdem(TComponent* AOwner) : TComponent(AOwner) {
   SaveDialogOS->SetName(QStringLiteral("SaveDialogOS"));
   SaveDialogOS->Filter = QStringLiteral("Arquivo PDF|*.pdf");
   SaveDialogOS->DefaultExt = QStringLiteral("pdf");
-  dxPrinterOS->SetPreviewSaveDialog(SaveDialogOS);
+  dxPrinterOS->SetPreviewSaveDialog(SaveDialogOS, QStringLiteral("Salvar PDF"));
 }
 
 void TImpressaoOrdem::Carregar(int id) {

@@ -154,7 +154,9 @@ void TComponentPrinter::AddPreviewTools(QPrintPreviewDialog& dialog) {
   }
   if (previewSave_ != nullptr) {
     toolbar->addSeparator();
-    QAction* save = toolbar->addAction(Localizer::Text(kSavePdfKey, QStringLiteral("Save as PDF")));
+    QAction* save = toolbar->addAction(previewSaveCaption_.isEmpty()
+                                           ? Localizer::Text(kSavePdfKey, QStringLiteral("Save as PDF"))
+                                           : previewSaveCaption_);
     save->setObjectName(QStringLiteral("PreviewSavePdf"));
     QObject::connect(save, &QAction::triggered, &dialog, ui::Guarded([this] {
                        if (previewSave_ != nullptr && previewSave_->Execute())

@@ -43,8 +43,12 @@ class TComponentPrinter : public TComponent {
   void SetPreviewChoice(const QString& caption, const QStringList& entries, int current,
                         std::function<void(int)> onChoose);
   // A button in the preview's tool bar (objectName "PreviewSavePdf") that asks for a
-  // file with dialog and exports the report there.
-  void SetPreviewSaveDialog(TSaveDialog* dialog) { previewSave_ = dialog; }
+  // file with dialog and exports the report there; an empty caption takes the
+  // localizer's text.
+  void SetPreviewSaveDialog(TSaveDialog* dialog, const QString& caption = QString()) {
+    previewSave_ = dialog;
+    previewSaveCaption_ = caption;
+  }
 
  private:
   struct Choice {
@@ -63,6 +67,7 @@ class TComponentPrinter : public TComponent {
   TBasicReportLink* currentLink_ = nullptr;
   std::optional<Choice> choice_;
   TSaveDialog* previewSave_ = nullptr;
+  QString previewSaveCaption_;
 };
 
 // Tests answer the preview through a handler: it gets the dialog, ready and not shown,
