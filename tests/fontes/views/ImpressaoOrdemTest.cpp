@@ -314,6 +314,8 @@ TEST_F(ImpressaoOrdemTest, ImprimirOsOpensThePreviewFromTheSearchWindowAndTheEdi
   TfPsqOrdemServico* f = fPsqOrdemServico;
   ASSERT_TRUE(f->adsOS->Locate(QStringLiteral("id"), 3));
   EXPECT_EQ(f->_btnImprimirOS->text(), QStringLiteral("Imprimir &OS"));
+  EXPECT_EQ(f->_btnImprimirOS->accessibleDescription(), QStringLiteral("_btnImprimirOS"));
+  EXPECT_EQ(f->_btnImprimirOS->geometry(), QRect(427, 16, 95, 25)) << "after the list's five buttons";
   {
     const QString pdf = exe_.FilePath(QStringLiteral("lista-os3.pdf"));
     PreviewScript script(pdf);
@@ -331,6 +333,10 @@ TEST_F(ImpressaoOrdemTest, ImprimirOsOpensThePreviewFromTheSearchWindowAndTheEdi
   uitest::WhenShown<TfOrdem>([&](TfOrdem* editor) {
     acted = true;
     EXPECT_TRUE(editor->_btnImprimirOS->isEnabled());
+    EXPECT_EQ(editor->_btnImprimirOS->accessibleDescription(), QStringLiteral("_btnImprimirOS"));
+    // Left of "Cancelar" in the button bar, as far from its right edge as designed.
+    EXPECT_EQ(editor->_btnImprimirOS->parentWidget(), editor->Panel1);
+    EXPECT_EQ(editor->Panel1->width() - editor->_btnImprimirOS->x(), 859 - 589);
     const QString pdf = exe_.FilePath(QStringLiteral("editor-os3.pdf"));
     {
       PreviewScript script(pdf);
