@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "tools/AdminDatabase.h"
+#include "tools/EmpresaWriter.h"
 #include "tools/ServerConfigWriter.h"
 
 namespace admin {
@@ -128,6 +129,27 @@ int WriteConfig(const QStringList& words, Console& console) {
   return kExitOk;
 }
 
+// Each answer is one line, from the terminal or a pipe; nothing is written until all
+// four are in.
+int WriteEmpresaCommand(const QStringList& words, Console& console) {
+  const Parsed p =
+      Parse(QStringLiteral("write-empresa"), words, {1, QStringLiteral("a pasta do programa"), {}, {}});
+  const auto ask = [&console](const QString& prompt) {
+    const std::optional<QString> answer = console.askLine ? console.askLine(prompt) : std::nullopt;
+    if (!answer)
+      throw EUsageError(QStringLiteral("A entrada terminou antes de todas as respostas; nada foi gravado."));
+    return answer->trimmed();
+  };
+  Empresa empresa;
+  empresa.nome = ask(QStringLiteral("Nome da empresa: "));
+  empresa.endereco = ask(QStringLiteral("Endereço: "));
+  empresa.telefone = ask(QStringLiteral("Telefone: "));
+  empresa.cnpj = ask(QStringLiteral("CNPJ: "));
+  const QString written = WriteEmpresa(p.positional.at(0), empresa);
+  console.out << QStringLiteral("Dados da empresa gravados: %1\n").arg(QDir::toNativeSeparators(written));
+  return kExitOk;
+}
+
 }  // namespace
 
 QString UsageText() {
@@ -144,6 +166,9 @@ QString UsageText() {
       "  write-config PASTA --db ARQUIVO [--password SENHA] [--force]\n"
       "      Grava PASTA/ServerConfig.ini (seção Conexao: CaminhoBD e PswDB embaralhada),\n"
       "      legível só pelo dono. A senha precisa abrir o banco.\n"
+      "  write-empresa PASTA\n"
+      "      Pergunta nome, endereço, telefone e CNPJ da loja (uma linha cada, do terminal\n"
+      "      ou de um pipe) e os grava em PASTA/Config.ini, seção Empresa, para a OS impressa.\n"
       "  --help\n"
       "      Mostra esta ajuda.\n"
       "\n"
@@ -169,6 +194,8 @@ int Run(const QStringList& arguments, Console& console) {
       code = SetPassword(rest, console);
     else if (command == QStringLiteral("write-config"))
       code = WriteConfig(rest, console);
+    else if (command == QStringLiteral("write-empresa"))
+      code = WriteEmpresaCommand(rest, console);
     else
       throw EUsageError(QStringLiteral("Comando desconhecido: %1 (veja quorvel-admin --help)").arg(command));
   } catch (const EUsageError& e) {

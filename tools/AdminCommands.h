@@ -24,6 +24,8 @@ struct Console {
   QTextStream& err;
   // Reads a secret after showing prompt; nullopt when the input has ended.
   std::function<std::optional<QString>(const QString& prompt)> askSecret;
+  // Reads one plain line after showing prompt; nullopt when the input has ended.
+  std::function<std::optional<QString>(const QString& prompt)> askLine = {};
 };
 
 // Runs one command (arguments without the program name) and gives the exit code.

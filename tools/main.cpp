@@ -33,12 +33,21 @@ std::optional<QString> ReadSecret(const QString& prompt) {
   return QString::fromStdString(line);
 }
 
+// One line as typed (or piped), shown as it is typed.
+std::optional<QString> ReadLine(const QString& prompt) {
+  std::cerr << prompt.toStdString() << std::flush;
+  std::string line;
+  if (!std::getline(std::cin, line)) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return QString::fromStdString(line);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTextStream out(stdout);
   QTextStream err(stderr);
-  admin::Console console{out, err, ReadSecret};
+  admin::Console console{out, err, ReadSecret, ReadLine};
   return admin::Run(QCoreApplication::arguments().mid(1), console);
 }

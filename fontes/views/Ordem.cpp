@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "fontes/views/Impressao.Ordem.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -34,6 +35,9 @@ constexpr int kBarHeight = 44;
 // Distance of each button's left edge from the bar's right edge.
 constexpr int kCancelarFromRight = kClientWidth - 690;
 constexpr int kSalvarFromRight = kClientWidth - 771;
+// "Imprimir OS" goes left of the pair, in the bar's free room.
+constexpr int kImprimirOSFromRight = kClientWidth - 589;
+constexpr int kImprimirOSWidth = 95;
 constexpr int kButtonTop = 9;
 constexpr int kEditHeight = 21;
 
@@ -231,12 +235,17 @@ void TfOrdem::CreateControls() {
   SetCancelButton(_btnCancelar);
   _btnSalvar = button(QStringLiteral("_btnSalvar"), QStringLiteral("&Salvar"), QStringLiteral("save"));
   _btnSalvar->OnClick = [this] { _btnSalvarClick(); };
+  _btnImprimirOS =
+      button(QStringLiteral("_btnImprimirOS"), QStringLiteral("Imprimir &OS"), QStringLiteral("print"));
+  _btnImprimirOS->setEnabled(false);  // until the order exists in the file
+  _btnImprimirOS->OnClick = [this] { _btnImprimirOSClick(); };
 }
 
 void TfOrdem::DefineTabOrder() {
   QWidget* const order[] = {_eDtEntrega,  _eVlrTotal, _eDtSaida,    _chkStatus,        _eCodigo, _boxEntregue,
                             _boxRecebido, _btnSalvar, _btnCancelar, DBLookupComboBox1, DBGrid1};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  setTabOrder(DBGrid1, _btnImprimirOS);
   _eDtEntrega->setFocus();
 }
 
@@ -251,6 +260,7 @@ void TfOrdem::DockBottom() {
   DBGrid1->setGeometry(0, bottom, width, kGridHeight);
   _btnCancelar->SetBounds(width - kCancelarFromRight, kButtonTop, 75, 25);
   _btnSalvar->SetBounds(width - kSalvarFromRight, kButtonTop, 75, 25);
+  _btnImprimirOS->SetBounds(width - kImprimirOSFromRight, kButtonTop, kImprimirOSWidth, 25);
 }
 
 void TfOrdem::resizeEvent(QResizeEvent* event) {
@@ -378,6 +388,10 @@ void TfOrdem::dsOrdemStateChange(TDataSource& Sender) {
   const bool editing = Sender.State() == dsEdit || Sender.State() == dsInsert;
   _btnSalvar->setEnabled(editing);
   _btnCancelar->setEnabled(!editing);
+  // An order is printed from the file: it needs its number.
+  const TField* id =
+      Sender.DataSet() != nullptr ? Sender.DataSet()->FindField(QStringLiteral("id")) : nullptr;
+  _btnImprimirOS->setEnabled(id != nullptr && !id->IsNull() && Sender.State() != dsInsert);
 }
 
 void TfOrdem::dsItensOSStateChange(TDataSource& Sender) {
@@ -424,6 +438,18 @@ void TfOrdem::_btnSalvarClick() {
   // "Última alteração" tells when the order was last stored.
   if (ordem->State() == dsEdit) ordem->FieldByName(QStringLiteral("dt_alt"))->SetAsDateTime(rtl::Now());
   ordem->Post();
+}
+
+void TfOrdem::_btnImprimirOSClick() {
+  TDataSet* ordem = Ordem();
+  if (ordem == nullptr || ordem->FieldByName(QStringLiteral("id"))->IsNull()) return;
+  // The printed order is read from the file; what is still being typed would be missing.
+  if ((IsEditing(ordem) && ordem->Modified()) || (IsEditing(ItensOS()) && ItensOS()->Modified())) {
+    MessageBox(QStringLiteral("Salve a ordem de serviço antes de imprimir."), QStringLiteral("IMPRIMIR"),
+               mb::OK | mb::ICONWARNING);
+    return;
+  }
+  ImprimirOrdem(this, ordem->FieldByName(QStringLiteral("id"))->AsInteger());
 }
 
 void TfOrdem::UnlinkItems() noexcept {

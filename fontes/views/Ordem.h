@@ -52,6 +52,7 @@ class TfOrdem : public TBaseForm {
   QFrame* Panel1;
   TBitBtn* _btnCancelar;
   TBitBtn* _btnSalvar;
+  TBitBtn* _btnImprimirOS;
 
   TDataSource* dsOrdem;
   TDataSource* dsCliente;
@@ -65,6 +66,7 @@ class TfOrdem : public TBaseForm {
   void dsItensOSStateChange(TDataSource& Sender);
   void dsItensOSUpdateData(TDataSource& Sender);
   void _btnSalvarClick();
+  void _btnImprimirOSClick();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -7,6 +7,7 @@
 #include "fontes/componentes/FormBase.h"
 #include "fontes/controler/Controller.Ordem.h"
 #include "fontes/dados/uDM.h"
+#include "fontes/views/Impressao.Ordem.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -78,6 +79,7 @@ TfPsqOrdemServico::TfPsqOrdemServico(TComponent* AOwner) : TForm(AOwner) {
   setTabOrder(_btnAlterar, _btnExcluir);
   setTabOrder(_btnExcluir, _btnImprimi);
   setTabOrder(_btnImprimi, _btnExpPDF);
+  setTabOrder(_btnExpPDF, _btnImprimirOS);
   cxGrid1->setFocus();
 
   // Visible from its creation on; showing runs the creation handler first, so the list
@@ -229,6 +231,10 @@ void TfPsqOrdemServico::CreateButtons() {
   _btnExcluir = button("_btnExcluir", "Excluir", "delete", 184, &TfPsqOrdemServico::_btnExcluirClick);
   _btnImprimi = button("_btnImprimi", "Imprimir", "print", 265, &TfPsqOrdemServico::_btnImprimiClick);
   _btnExpPDF = button("_btnExpPDF", "&PDF", "pdf", 346, &TfPsqOrdemServico::_btnExpPDFClick);
+  // The current order for the customer, after the list's own buttons.
+  _btnImprimirOS =
+      button("_btnImprimirOS", "Imprimir &OS", "print", 427, &TfPsqOrdemServico::_btnImprimirOSClick);
+  _btnImprimirOS->SetBounds(427, kButtonTop, 95, kButtonHeight);
 }
 
 void TfPsqOrdemServico::CreatePrinter() {
@@ -322,4 +328,13 @@ void TfPsqOrdemServico::_btnImprimiClick() {
 void TfPsqOrdemServico::_btnExpPDFClick() {
   SaveDialog1->InitialDir = rtl::ExecutableFolder();
   if (SaveDialog1->Execute()) dxComponentPrinter1->ExportToPDF(SaveDialog1->FileName);
+}
+
+void TfPsqOrdemServico::_btnImprimirOSClick() {
+  if (!adsOS->Active() || adsOS->RecordCount() == 0) {
+    MessageBox(QStringLiteral("Não há ordem de serviço para imprimir."), QStringLiteral("IMPRIMIR"),
+               mb::OK | mb::ICONWARNING);
+    return;
+  }
+  ImprimirOrdem(this, IdAtual());
 }

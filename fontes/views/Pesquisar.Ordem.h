@@ -48,6 +48,7 @@ class TfPsqOrdemServico : public TForm {
   TBitBtn* _btnExcluir;
   TBitBtn* _btnImprimi;
   TBitBtn* _btnExpPDF;
+  TBitBtn* _btnImprimirOS;
 
   TComponentPrinter* dxComponentPrinter1;
   TGridReportLink* dxComponentPrinter1Link1;
@@ -64,6 +65,7 @@ class TfPsqOrdemServico : public TForm {
   void _btnExcluirClick();
   void _btnImprimiClick();
   void _btnExpPDFClick();
+  void _btnImprimirOSClick();
 
  private:
   void CreateDataSet();

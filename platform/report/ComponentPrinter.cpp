@@ -1,13 +1,18 @@
 #include "platform/report/ComponentPrinter.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QToolBar>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -17,6 +22,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/Localizer.h"
+#include "platform/ui/SaveDialog.h"
 
 namespace {
 
@@ -27,6 +33,7 @@ PreviewHandler& CurrentPreviewHandler() {
 
 const QString kExportingKey = QStringLiteral("ReportExportingPdf");
 const QString kPreparingKey = QStringLiteral("ReportPreparingPages");
+const QString kSavePdfKey = QStringLiteral("ReportSavePdf");
 // PDF pages are drawn at this resolution; text stays text at any resolution.
 constexpr int kPdfResolution = 600;
 
@@ -95,7 +102,10 @@ TBasicReportLink& TComponentPrinter::Link() const {
 }
 
 void TComponentPrinter::PaintPreview(QPrinter& printer) {
-  const TBasicReportLink& link = Link();
+  TBasicReportLink& link = Link();
+  // The paper may have changed since the preview opened (another layout chosen).
+  link.PreparePage();
+  printer.setPageLayout(link.PrinterPage().QtPageLayout());
   QPainter painter;
   if (!painter.begin(&printer))
     throw EInOutError(QStringLiteral("Não foi possível iniciar a impressão."), EIO);
@@ -108,8 +118,56 @@ void TComponentPrinter::PaintPreview(QPrinter& printer) {
   painter.end();
 }
 
+void TComponentPrinter::SetPreviewChoice(const QString& caption, const QStringList& entries, int current,
+                                         std::function<void(int)> onChoose) {
+  choice_ = Choice{caption, entries, current, std::move(onChoose)};
+}
+
+void TComponentPrinter::AddPreviewTools(QPrintPreviewDialog& dialog) {
+  auto* toolbar = dialog.findChild<QToolBar*>();
+  auto* pages = dialog.findChild<QPrintPreviewWidget*>();
+  if (toolbar == nullptr || pages == nullptr) return;
+  if (choice_) {
+    toolbar->addSeparator();
+    auto* label = new QLabel(choice_->caption + QStringLiteral(" "), toolbar);
+    toolbar->addWidget(label);
+    auto* box = new QComboBox(toolbar);
+    box->setObjectName(QStringLiteral("PreviewChoice"));
+    box->setAccessibleDescription(box->objectName());
+    box->setAccessibleName(choice_->caption);
+    box->addItems(choice_->entries);
+    box->setCurrentIndex(choice_->current);
+    label->setBuddy(box);
+    toolbar->addWidget(box);
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, ui::Guarded([this, pages](int index) {
+                       if (index < 0 || !choice_) return;
+                       choice_->current = index;
+                       // Redrawn even when the choice could not be kept.
+                       try {
+                         if (choice_->onChoose) choice_->onChoose(index);
+                       } catch (...) {
+                         pages->updatePreview();
+                         throw;
+                       }
+                       pages->updatePreview();
+                     }));
+  }
+  if (previewSave_ != nullptr) {
+    toolbar->addSeparator();
+    QAction* save = toolbar->addAction(previewSaveCaption_.isEmpty()
+                                           ? Localizer::Text(kSavePdfKey, QStringLiteral("Save as PDF"))
+                                           : previewSaveCaption_);
+    save->setObjectName(QStringLiteral("PreviewSavePdf"));
+    QObject::connect(save, &QAction::triggered, &dialog, ui::Guarded([this] {
+                       if (previewSave_ != nullptr && previewSave_->Execute())
+                         ExportToPDF(previewSave_->FileName);
+                     }));
+  }
+}
+
 void TComponentPrinter::Preview(bool modal) {
-  const TBasicReportLink& link = Link();
+  TBasicReportLink& link = Link();
+  link.PreparePage();
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setPageLayout(link.PrinterPage().QtPageLayout());
   printer->setFullPage(true);  // the link lays out its own margins from the paper's corner
@@ -120,9 +178,10 @@ void TComponentPrinter::Preview(bool modal) {
                                          : Name() + QStringLiteral("Preview"));
   dialog->setAccessibleDescription(dialog->objectName());
   dialog->setWindowTitle(Localizer::Text(loc::PreviewCaption, QStringLiteral("Print Preview")));
-  dialog->resize(900, 700);
+  dialog->resize(1040, 720);  // room in the tool bar for the report's own tools
   QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
                    ui::Guarded([this](QPrinter* target) { PaintPreview(*target); }));
+  AddPreviewTools(*dialog);
 
   if (const PreviewHandler& handler = CurrentPreviewHandler()) {
     handler(*dialog);
@@ -141,8 +200,9 @@ void TComponentPrinter::Preview(bool modal) {
 }
 
 void TComponentPrinter::ExportToPDF(const QString& fileName) {
-  const TBasicReportLink& link = Link();
+  TBasicReportLink& link = Link();
   CheckWritable(fileName);
+  link.PreparePage();
   // Written under a temporary name in the same folder; renamed only once complete.
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) CannotWrite(fileName, file.errorString(), EIO);

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "platform/rtl/Component.h"
 
 class QPrintPreviewDialog;
 class QPrinter;
 class TBasicReportLink;
+class TSaveDialog;
 
 // Prints, previews and exports the report of its current link.
 //
@@ -34,13 +37,37 @@ class TComponentPrinter : public TComponent {
   // Raises EInOutError with a Portuguese text when the file cannot be written.
   void ExportToPDF(const QString& fileName);
 
+  // A choice in the preview's tool bar (objectName "PreviewChoice"), say the layout of a
+  // document: choosing an entry calls onChoose with its index, then the pages are drawn
+  // anew.
+  void SetPreviewChoice(const QString& caption, const QStringList& entries, int current,
+                        std::function<void(int)> onChoose);
+  // A button in the preview's tool bar (objectName "PreviewSavePdf") that asks for a
+  // file with dialog and exports the report there; an empty caption takes the
+  // localizer's text.
+  void SetPreviewSaveDialog(TSaveDialog* dialog, const QString& caption = QString()) {
+    previewSave_ = dialog;
+    previewSaveCaption_ = caption;
+  }
+
  private:
+  struct Choice {
+    QString caption;
+    QStringList entries;
+    int current = 0;
+    std::function<void(int)> onChoose;
+  };
+  void AddPreviewTools(QPrintPreviewDialog& dialog);
+
   friend class TBasicReportLink;
   void LinkDestroyed(TBasicReportLink* link);
   TBasicReportLink& Link() const;
   void PaintPreview(QPrinter& printer);
 
   TBasicReportLink* currentLink_ = nullptr;
+  std::optional<Choice> choice_;
+  TSaveDialog* previewSave_ = nullptr;
+  QString previewSaveCaption_;
 };
 
 // Tests answer the preview through a handler: it gets the dialog, ready and not shown,

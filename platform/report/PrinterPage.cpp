@@ -23,7 +23,9 @@ QPageSize TPrinterPage::QtPageSize() const {
     case dmpaper::A5:
       return QPageSize(QPageSize::A5);
     default:
-      return QPageSize(QSizeF(Mm(PageSize.X), Mm(PageSize.Y)), QPageSize::Millimeter);
+      // Exactly as given: a receipt roll must not be taken for a near standard paper.
+      return QPageSize(QSizeF(Mm(PageSize.X), Mm(PageSize.Y)), QPageSize::Millimeter, QString(),
+                       QPageSize::ExactMatch);
   }
 }
 

@@ -30,6 +30,9 @@ class TBasicReportLink : public TComponent {
   const QString& ReportTitle() const { return reportTitle_; }
   void SetReportTitle(const QString& title) { reportTitle_ = title; }
   virtual QString Caption() const { return reportTitle_; }
+  // Called before the page settings are used; a link whose paper depends on its content
+  // (a receipt roll) sets it here.
+  virtual void PreparePage() {}
 
   // Rows the report prints, to decide whether the work is long.
   virtual int RowCount() const = 0;
