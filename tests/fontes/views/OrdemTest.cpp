@@ -7,6 +7,8 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "fontes/componentes/Factory.Forms.h"
 #include "fontes/controler/Controller.Ordem.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/Fonts.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/UiTyping.h"
 #include "tests/support/TestSupport.h"
 #include "tools/AdminDatabase.h"
 #include "tools/ServerConfigWriter.h"
@@ -319,6 +322,58 @@ TEST_F(OrdemTest, SubtotalCountsWholeAmountsRoundedHalfToEven) {
                 c.subtotal);
     }
   });
+}
+
+// A pt_BR-style number ("1.234,56") in the separators of the running locale.
+QString InLocale(const char* ptBR) {
+  const TFormatSettings& fs = rtl::FormatSettings();
+  QString out;
+  for (const char c : std::string(ptBR))
+    out += c == '.' ? fs.ThousandSeparator : c == ',' ? fs.DecimalSeparator : QChar(QLatin1Char(c));
+  return out;
+}
+
+TEST_F(OrdemTest, TheTotalAndAnItemTypedInTheLocalesFormAreStored) {
+  Alterar(3, [&](TfOrdem& f) {
+    f.activateWindow();
+    auto* total = Find<QLineEdit>(f, "_eVlrTotal");
+    total->setFocus();
+    QApplication::processEvents();
+    uitest::TypeInto(total, InLocale("1.234,56"));
+    QTest::keyClick(total, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(Field(Ordem(f), "vlr_total")->AsFloat(), 1234.56);
+
+    // An item typed cell by cell into the grid: 10,50 less 0,50, one of it.
+    Find<TDBNavigator>(f, "DBNavigator1")->Button(nbInsert)->click();
+    TDataSet* itens = Itens(f);
+    ASSERT_EQ(itens->State(), dsInsert);
+    TDBGrid* grid = Find<TDBGrid>(f, "DBGrid1");
+    for (const auto& [name, typed] :
+         {std::pair{"item_vlr", "10,50"}, {"item_desconto", "0,50"}, {"item_qtde", "1"}}) {
+      SCOPED_TRACE(name);
+      const QModelIndex index =
+          grid->model()->index(grid->currentIndex().row(), grid->ColumnOfField(QString::fromLatin1(name)));
+      grid->setFocus();
+      grid->setCurrentIndex(index);
+      grid->edit(index);
+      auto* editor = qobject_cast<QLineEdit*>(grid->CellEditor());
+      ASSERT_NE(editor, nullptr);
+      uitest::TypeInto(editor, InLocale(typed));
+      QTest::keyClick(editor, Qt::Key_Return);
+      QApplication::processEvents();
+    }
+    if (itens->State() != dsBrowse) Find<TDBNavigator>(f, "DBNavigator1")->Button(nbPost)->click();
+    ASSERT_EQ(itens->State(), dsBrowse);
+    EXPECT_EQ(Field(itens, "item_subtotal")->AsFloat(), 10.0);
+    Salvar(f)->click();
+    EXPECT_EQ(Ordem(f)->State(), dsBrowse);
+  });
+  EXPECT_EQ(Query(QStringLiteral("SELECT vlr_total FROM OrdensServico WHERE id = 3"))->Fields(0)->AsFloat(),
+            1234.56);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM itens_os WHERE os_id = 3 AND item_vlr = 10.5 AND "
+                                 "item_desconto = 0.5 AND item_qtde = 1 AND item_subtotal = 10")),
+            1);
 }
 
 TEST_F(OrdemTest, AnAmountOrSubtotalBeyond32BitsIsRefusedAndNotStored) {

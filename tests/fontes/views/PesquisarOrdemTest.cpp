@@ -319,6 +319,31 @@ TEST_F(PesquisarOrdemTest, EveryOrderIsListedByNumberTheOneWithoutClientWithEmpt
   EXPECT_EQ(View(f)->ShownItems(true).size(), 8u + 8u) << "eight clients, one of them empty";
 }
 
+TEST_F(PesquisarOrdemTest, ClientsSortInPortugueseOrderAndAmountsShowAndExportInTheShopsForm) {
+  Exec(
+      "UPDATE Clientes SET nome = 'Álvaro Dias' WHERE id = (SELECT cliente_id FROM OrdensServico WHERE id = "
+      "7)");
+  Exec("UPDATE OrdensServico SET vlr_total = 1234.5 WHERE id = 2");
+  TfPsqOrdemServico* f = Open();
+  EXPECT_EQ(Shown(f, "vlr_total")[1], QStringLiteral("1.234,50"));
+  EXPECT_EQ(Shown(f, "dt_entrada")[2], QStringLiteral("02/04/2024"));
+
+  View(f)->ColumnByFieldName(QStringLiteral("c.nome"))->SetSortOrder(soAscending);
+  EXPECT_EQ(
+      Shown(f, "c.nome"),
+      (QStringList{QString(), QStringLiteral("Álvaro Dias"), QStringLiteral("Ana Beatriz Lima"),
+                   QStringLiteral("Antônia Ferreira Santos"), QStringLiteral("Francisco das Chagas Oliveira"),
+                   QStringLiteral("João Carlos Pereira"), QStringLiteral("Juliana Rodrigues Alves"),
+                   QStringLiteral("Maria Aparecida Souza")}));
+
+  const QString answer = exe_.FilePath(QStringLiteral("lista.pdf"));
+  SaveScript dialog([&] { return answer; });
+  f->_btnExpPDF->click();
+  const QString text = PdfText(answer);
+  EXPECT_TRUE(text.contains(QStringLiteral("1.234,50"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("02/04/2024"))) << text.toStdString();
+}
+
 TEST_F(PesquisarOrdemTest, ExcluirAsksAndNoLeavesListAndDatabaseAsTheyWere) {
   const struct {
     int answer;
