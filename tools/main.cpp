@@ -11,12 +11,12 @@
 
 namespace {
 
-// Reads one line from the standard input; on a terminal without echo, so that the
-// password is not shown.
+// Reads one line from the standard input; on a terminal after the question and without
+// echo, so that the password is not shown. From a pipe the questions are not printed.
 std::optional<QString> ReadSecret(const QString& prompt) {
-  std::cerr << prompt.toStdString() << std::flush;
   termios saved{};
   const bool terminal = ::isatty(STDIN_FILENO) != 0 && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) std::cerr << prompt.toStdString() << std::flush;
   if (terminal) {
     termios quiet = saved;
     quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
@@ -39,6 +39,6 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTextStream out(stdout);
   QTextStream err(stderr);
-  admin::Console console{out, err, ReadSecret};
+  admin::Console console{out, err, ReadSecret, ::isatty(STDIN_FILENO) != 0};
   return admin::Run(QCoreApplication::arguments().mid(1), console);
 }

@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "arquivos/Util/Constants.h"
+#include "arquivos/Util/FileLocations.h"
 #include "arquivos/Util/Util.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
@@ -212,6 +214,8 @@ void TDM::ConnectWhileLoading() {
 
 void TDM::ADOBeforeConnect(TComponent* Sender) {
   Q_UNUSED(Sender);
+  // Without it the connection would fail on an empty path and say nothing useful.
+  if (locations::FoundServerConfig().isEmpty()) throw EInOutError(locations::MissingConfigMessage(), ENOENT);
   const QString ini = TUtil::IniFileServer();
   const QString path = TUtil::ReadIni(ini, INI_SESSAO_CONEXAO, INI_BD, QString());
   const QString password = TUtil::Criptografar(TUtil::ReadIni(ini, INI_SESSAO_CONEXAO, INI_PSWDB, QString()));
@@ -234,8 +238,8 @@ void TDM::DataModuleCreate(TComponent* Sender) {
     }
   }
 
-  const QString translation = TUtil::CaminhoExe() + QStringLiteral("IdiomaBrasil.ini");
-  if (QFileInfo::exists(translation)) {
+  const QString translation = locations::ResourceFile(QStringLiteral("IdiomaBrasil.ini"));
+  if (!translation.isEmpty()) {
     cxLocalizer1->LoadFromFile(translation);
     cxLocalizer1->SetLanguageIndex(1);
     cxLocalizer1->SetActive(true);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QString>
+
+#include "platform/rtl/Exceptions.h"
+
+namespace admin {
+
+// One SQLite handle of the administration tool, closed on every way out. Failures raise
+// EDatabaseError with the Portuguese message given and SQLite's detail.
+class SqliteHandle {
+ public:
+  SqliteHandle(const QString& path, int flags) {
+    const QByteArray file = QFile::encodeName(path);
+    const int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) Fail(QStringLiteral("Não foi possível abrir o banco de dados %1").arg(path));
+    sqlite3_busy_timeout(db_, 5000);
+  }
+  ~SqliteHandle() { sqlite3_close_v2(db_); }
+  SqliteHandle(const SqliteHandle&) = delete;
+  SqliteHandle& operator=(const SqliteHandle&) = delete;
+
+  sqlite3* Get() const { return db_; }
+
+  void Exec(const char* sql, const QString& what) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+      const QString detail = QString::fromUtf8(error != nullptr ? error : sqlite3_errmsg(db_));
+      sqlite3_free(error);
+      Fail(QStringLiteral("%1: %2").arg(what, detail));
+    }
+  }
+
+  [[noreturn]] void Fail(const QString& message) const {
+    const QString detail = db_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+    throw EDatabaseError(detail.isEmpty() || message.contains(detail)
+                             ? message
+                             : message + QStringLiteral(" (") + detail + QLatin1Char(')'));
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace admin
