@@ -53,31 +53,18 @@ TEST_F(SecretsTest, AdminToolNeverPrintsAPassword) {
     QByteArray input;
     int code;
   } steps[] = {
-      {{QStringLiteral("create-db"), db, QStringLiteral("--demo"), QStringLiteral("--password"), first},
-       {},
+      {{QStringLiteral("create-db"), db, QStringLiteral("--demo")}, first.toUtf8() + "\n", 0},
+      {{QStringLiteral("create-db"), db, QStringLiteral("--demo")}, first.toUtf8() + "\n", 1},  // exists
+      {{QStringLiteral("set-password"), db}, wrong.toUtf8() + "\n" + second.toUtf8() + "\n", 1},
+      {{QStringLiteral("set-password"), db}, first.toUtf8() + "\n", 2},  // the new one is missing
+      {{QStringLiteral("set-password"), db}, first.toUtf8() + "\n" + second.toUtf8() + "\n", 0},
+      {{QStringLiteral("add-user"), db, QStringLiteral("nova")},
+       second.toUtf8() + "\n" + first.toUtf8() + "\n",
        0},
-      {{QStringLiteral("create-db"), db, QStringLiteral("--password"), first}, {}, 1},  // exists
-      {{QStringLiteral("set-password"), db, QStringLiteral("--old"), wrong, QStringLiteral("--password"),
-        second},
-       {},
-       1},
-      {{QStringLiteral("set-password"), db},
-       wrong.toUtf8() + "\n" + second.toUtf8() + "\n" + second.toUtf8() + "\n",
-       1},
-      {{QStringLiteral("set-password"), db},
-       first.toUtf8() + "\n" + second.toUtf8() + "\n" + wrong.toUtf8() + "\n",
-       2},  // the two new ones differ
-      {{QStringLiteral("set-password"), db, QStringLiteral("--old"), first, QStringLiteral("--password"),
-        second},
-       {},
-       0},
-      {{QStringLiteral("write-config"), exe_.Folder(), QStringLiteral("--db"), db,
-        QStringLiteral("--password"), wrong},
-       {},
-       1},
-      {{QStringLiteral("write-config"), exe_.Folder(), QStringLiteral("--db"), db,
-        QStringLiteral("--password"), second, QStringLiteral("--force")},
-       {},
+      {{QStringLiteral("list-users"), db}, second.toUtf8() + "\n", 0},
+      {{QStringLiteral("write-config"), exe_.Folder(), QStringLiteral("--db"), db}, wrong.toUtf8() + "\n", 1},
+      {{QStringLiteral("write-config"), exe_.Folder(), QStringLiteral("--db"), db, QStringLiteral("--force")},
+       second.toUtf8() + "\n",
        0},
   };
   for (const auto& step : steps) {
@@ -88,14 +75,15 @@ TEST_F(SecretsTest, AdminToolNeverPrintsAPassword) {
     for (const QString& secret : {first, second, wrong})
       EXPECT_FALSE(out.text.contains(secret)) << out.text.toStdString();
   }
-  // Only the database's own verifier table knows of the password, and not in clear.
-  EXPECT_EQ(FilesHolding(exe_.Folder(), {first, second, wrong}), QStringList());
+  // Only the database's own verifier table knows of the database password, and not in
+  // clear; the user's password ("first" for "nova") lives in Users, as the login needs.
+  EXPECT_EQ(FilesHolding(exe_.Folder(), {second, wrong}), QStringList());
 }
 
 TEST_F(SecretsTest, ServerConfigIsForItsOwnerOnlyWhateverTheUmask) {
   const mode_t previous = umask(0);
   const Output out = Admin({QStringLiteral("write-config"), exe_.Folder(), QStringLiteral("--db"), db_,
-                            QStringLiteral("--password"), QString(), QStringLiteral("--force")});
+                            QStringLiteral("--force")});
   umask(previous);
   ASSERT_EQ(out.code, 0) << out.text.toStdString();
   struct stat info {};
@@ -129,6 +117,53 @@ TEST_F(SecretsTest, ConnectionErrorsAndFilesNeverHoldThePassword) {
     EXPECT_FALSE(box.text.contains(right)) << box.text.toStdString();
   }
   EXPECT_EQ(FilesHolding(exe_.Folder(), {typed, right}), QStringList());
+}
+
+// Every process's command line, as ps shows it to any user of the machine.
+QString ProcessList() {
+  QProcess ps;
+  ps.start(QStringLiteral("ps"), {QStringLiteral("-eo"), QStringLiteral("pid=,args=")});
+  ps.waitForFinished(30000);
+  return QString::fromLocal8Bit(ps.readAllStandardOutput());
+}
+
+// The tool waits for each answer; the process list is read while it waits, after every
+// line given to it, so that a password passed on in any command line would show.
+TEST_F(SecretsTest, ThePasswordsAnAdminCommandIsGivenNeverShowInTheProcessList) {
+  const QString db = exe_.FilePath(QStringLiteral("ps.db"));
+  const QString database = QStringLiteral("Banco#Ps1");
+  const QString user = QStringLiteral("Usuario#Ps2");
+  const QString next = QStringLiteral("Nova#Ps3");
+  const struct {
+    QStringList arguments;
+    QStringList answers;
+  } commands[] = {
+      {{QStringLiteral("create-db"), db, QStringLiteral("--admin"), QStringLiteral("dono")},
+       {database, user}},
+      {{QStringLiteral("add-user"), db, QStringLiteral("caixa")}, {database, user}},
+      {{QStringLiteral("set-user-password"), db, QStringLiteral("caixa")}, {database, next}},
+      {{QStringLiteral("list-users"), db}, {database}},
+      {{QStringLiteral("write-config"), exe_.Folder(), QStringLiteral("--db"), db, QStringLiteral("--force")},
+       {database}},
+      {{QStringLiteral("set-password"), db}, {database, next}},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.arguments.join(QLatin1Char(' ')).toStdString());
+    QProcess tool;
+    tool.start(QStringLiteral(QUORVEL_ADMIN_TOOL), command.arguments);
+    ASSERT_TRUE(tool.waitForStarted());
+    const QString pid = QString::number(tool.processId());
+    for (const QString& answer : command.answers) {
+      const QString seen = ProcessList();
+      EXPECT_TRUE(seen.contains(command.arguments.constFirst())) << "the tool is running and listed";
+      for (const QString& secret : {database, user, next}) EXPECT_FALSE(seen.contains(secret));
+      tool.write(answer.toUtf8() + "\n");
+      tool.waitForBytesWritten();
+    }
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  }
 }
 
 }  // namespace
