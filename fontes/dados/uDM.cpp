@@ -1,12 +1,14 @@
 #include "fontes/dados/uDM.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 
 #include "arquivos/Util/Constants.h"
 #include "arquivos/Util/FileLocations.h"
 #include "arquivos/Util/Util.h"
+#include "platform/db/DatabaseBackup.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -244,6 +246,15 @@ void TDM::DataModuleCreate(TComponent* Sender) {
     cxLocalizer1->SetLanguageIndex(1);
     cxLocalizer1->SetActive(true);
   }
+}
+
+QString TDM::CaminhoBanco() const {
+  const QString path = TUtil::ReadIni(TUtil::IniFileServer(), INI_SESSAO_CONEXAO, INI_BD, QString());
+  return QDir::isRelativePath(path) && !path.isEmpty() ? TUtil::CaminhoExe() + path : path;
+}
+
+QString TDM::CopiaDeSeguranca(const QString& APasta, const std::function<void(int)>& AProgresso) {
+  return db::BackupToFolder(CaminhoBanco(), APasta, AProgresso);
 }
 
 void TDM::adsClientesBeforeDelete(TDataSet* DataSet) {
