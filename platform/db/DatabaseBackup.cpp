@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/db/SqliteSupport.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace db {
@@ -35,9 +36,9 @@ constexpr int kPagesPerStep = 256;
 class Connection {
  public:
   Connection(const QString& path, int flags) {
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr) != SQLITE_OK)
-      throw EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
-                               .arg(path, QString::fromUtf8(sqlite3_errmsg(db_))));
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK)
+      throw EDatabaseError(QStringLiteral("%1: %2").arg(path, sqlite::ErrorMessage(db_, rc)));
     sqlite3_busy_timeout(db_, 10000);
   }
   ~Connection() { sqlite3_close_v2(db_); }
@@ -74,7 +75,7 @@ void Copy(const QString& source, const QString& destination, const BackupProgres
   sqlite3_backup_finish(backup);
   if (rc != SQLITE_DONE)
     throw EDatabaseError(
-        QStringLiteral("A cópia de %1 falhou: %2").arg(source, QString::fromUtf8(sqlite3_errstr(rc))));
+        QStringLiteral("A cópia de %1 falhou: %2").arg(source, sqlite::ErrorMessage(nullptr, rc)));
 }
 
 void Sync(const QString& path) {
@@ -141,15 +142,15 @@ QString IntegrityProblems(const QString& path) {
   try {
     Connection db(path, SQLITE_OPEN_READONLY);
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db.Get(), "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
-      return QString::fromUtf8(sqlite3_errmsg(db.Get()));
+    const int prepared = sqlite3_prepare_v2(db.Get(), "PRAGMA integrity_check", -1, &stmt, nullptr);
+    if (prepared != SQLITE_OK) return sqlite::ErrorMessage(db.Get(), prepared);
     QStringList problems;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
       if (line != QStringLiteral("ok")) problems << line;
     }
-    if (rc != SQLITE_DONE) problems << QString::fromUtf8(sqlite3_errmsg(db.Get()));
+    if (rc != SQLITE_DONE) problems << sqlite::ErrorMessage(db.Get(), rc);
     sqlite3_finalize(stmt);
     return problems.mid(0, 5).join(QStringLiteral("; "));
   } catch (const EDatabaseError& e) {
