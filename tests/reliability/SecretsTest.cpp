@@ -1,7 +1,11 @@
 // Passwords never show: not in the connection's errors, not in what the administration
 // tool prints, not in any file beside the program; and ServerConfig.ini is readable by
 // its owner only.
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDirIterator>
 #include <QProcess>
@@ -164,6 +168,96 @@ TEST_F(SecretsTest, ThePasswordsAnAdminCommandIsGivenNeverShowInTheProcessList) 
     ASSERT_TRUE(tool.waitForFinished(120000));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
   }
+}
+
+// quorvel-admin on a terminal of its own (a pseudo-terminal): everything it shows there.
+class Terminal {
+ public:
+  explicit Terminal(const QStringList& arguments) {
+    QList<QByteArray> words{QByteArray(QUORVEL_ADMIN_TOOL)};
+    for (const QString& argument : arguments) words << QFile::encodeName(argument);
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      std::vector<char*> argv;
+      for (QByteArray& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~Terminal() {
+    if (pid_ > 0 && !finished_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  // Reads until text has been shown (true) or 30 s went by, or the tool ended (false).
+  bool WaitFor(const QString& text) {
+    const QByteArray wanted = text.toUtf8();
+    for (int waited = 0; waited < 30000 && !shown_.contains(wanted); waited += 50) {
+      pollfd fd{master_, POLLIN, 0};
+      if (poll(&fd, 1, 50) > 0) {
+        char buffer[512];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) return false;  // EIO: the tool is gone
+        shown_.append(buffer, n);
+      }
+    }
+    return shown_.contains(wanted);
+  }
+  void Type(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    ASSERT_EQ(write(master_, bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
+  }
+  int ExitCode() {
+    WaitFor(QStringLiteral("\x01never"));  // drains what is left until the tool ends
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    finished_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  QString Shown() const { return QString::fromUtf8(shown_); }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool finished_ = false;
+  QByteArray shown_;
+};
+
+// On a terminal a new password is asked twice, neither answer is echoed, and while the
+// tool waits the process list holds no password either.
+TEST_F(SecretsTest, OnATerminalANewPasswordIsAskedTwiceWithoutEcho) {
+  const QString db = exe_.FilePath(QStringLiteral("tty.db"));
+  ASSERT_EQ(Admin({QStringLiteral("create-db"), db, QStringLiteral("--demo")}, "\n").code, 0);
+  const QString secret = QStringLiteral("Tty#Secreta1");
+
+  Terminal terminal({QStringLiteral("add-user"), db, QStringLiteral("balcao")});
+  ASSERT_TRUE(terminal.Started());
+  ASSERT_TRUE(terminal.WaitFor(QStringLiteral("Senha do usuário balcao: ")))
+      << terminal.Shown().toStdString();
+  terminal.Type(secret);
+  ASSERT_TRUE(terminal.WaitFor(QStringLiteral("Repita a senha do usuário balcao: ")))
+      << terminal.Shown().toStdString();
+  EXPECT_FALSE(ProcessList().contains(secret));
+  terminal.Type(secret);
+  EXPECT_EQ(terminal.ExitCode(), 0) << terminal.Shown().toStdString();
+  EXPECT_TRUE(terminal.Shown().contains(QStringLiteral("Usuário balcao criado")));
+  EXPECT_FALSE(terminal.Shown().contains(secret)) << terminal.Shown().toStdString();
+
+  // Two different answers change nothing.
+  Terminal slip({QStringLiteral("set-user-password"), db, QStringLiteral("balcao")});
+  ASSERT_TRUE(slip.WaitFor(QStringLiteral("Senha do usuário balcao: ")));
+  slip.Type(QStringLiteral("Outra#1"));
+  ASSERT_TRUE(slip.WaitFor(QStringLiteral("Repita")));
+  slip.Type(QStringLiteral("Outra#2"));
+  EXPECT_EQ(slip.ExitCode(), 2);
+  EXPECT_TRUE(slip.Shown().contains(QStringLiteral("não conferem"))) << slip.Shown().toStdString();
 }
 
 }  // namespace
