@@ -101,7 +101,7 @@ install: app
 # Removes what the last `make install` put in place (same DESTDIR).
 uninstall:
 	@[ -f $(BUILD_DIR)/install_manifest.txt ] || { echo "Nada instalado por este build."; exit 1; }
-	@xargs -d '\n' rm -fv < $(BUILD_DIR)/install_manifest.txt
+	@sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/install_manifest.txt | xargs -d '\n' rm -fv
 
 # The Debian package, in its own build folder without tests; its Depends come from the
 # shared libraries the programs link (dpkg-shlibdeps).
