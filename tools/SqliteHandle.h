@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 
+#include "platform/db/SqliteErrors.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace admin {
@@ -16,7 +17,9 @@ class SqliteHandle {
   SqliteHandle(const QString& path, int flags) {
     const QByteArray file = QFile::encodeName(path);
     const int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
-    if (rc != SQLITE_OK) Fail(QStringLiteral("Não foi possível abrir o banco de dados %1").arg(path));
+    if (rc != SQLITE_OK)
+      throw EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
+                               .arg(path, db::DescribeSqliteError(db_, rc)));
     sqlite3_busy_timeout(db_, 5000);
   }
   ~SqliteHandle() { sqlite3_close_v2(db_); }
@@ -26,19 +29,9 @@ class SqliteHandle {
   sqlite3* Get() const { return db_; }
 
   void Exec(const char* sql, const QString& what) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-      const QString detail = QString::fromUtf8(error != nullptr ? error : sqlite3_errmsg(db_));
-      sqlite3_free(error);
-      Fail(QStringLiteral("%1: %2").arg(what, detail));
-    }
-  }
-
-  [[noreturn]] void Fail(const QString& message) const {
-    const QString detail = db_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
-    throw EDatabaseError(detail.isEmpty() || message.contains(detail)
-                             ? message
-                             : message + QStringLiteral(" (") + detail + QLatin1Char(')'));
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+      throw EDatabaseError(QStringLiteral("%1: %2").arg(what, db::DescribeSqliteError(db_, rc)));
   }
 
  private:

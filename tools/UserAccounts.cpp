@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/db/SqliteErrors.h"
 #include "platform/rtl/Exceptions.h"
 #include "tools/AdminDatabase.h"
 #include "tools/SqliteHandle.h"
@@ -16,12 +17,12 @@ constexpr qsizetype kMaxText = 255;
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql, const QStringList& texts) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail();
+    if (const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); rc != SQLITE_OK) Fail(rc);
     for (int i = 0; i < texts.size(); ++i) {
       const QByteArray utf8 = texts.at(i).toUtf8();
-      if (sqlite3_bind_text(stmt_, i + 1, utf8.constData(), static_cast<int>(utf8.size()),
-                            SQLITE_TRANSIENT) != SQLITE_OK)
-        Fail();
+      const int rc =
+          sqlite3_bind_text(stmt_, i + 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+      if (rc != SQLITE_OK) Fail(rc);
     }
   }
   ~Statement() { sqlite3_finalize(stmt_); }
@@ -30,7 +31,7 @@ class Statement {
 
   bool Step() {
     const int rc = sqlite3_step(stmt_);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(rc);
     return rc == SQLITE_ROW;
   }
   qint64 Int(int column) const { return sqlite3_column_int64(stmt_, column); }
@@ -39,9 +40,9 @@ class Statement {
   }
 
  private:
-  [[noreturn]] void Fail() const {
+  [[noreturn]] void Fail(int rc) const {
     throw EDatabaseError(
-        QStringLiteral("Falha na tabela de usuários: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))));
+        QStringLiteral("Falha na tabela de usuários: %1").arg(db::DescribeSqliteError(db_, rc)));
   }
 
   sqlite3* db_;
