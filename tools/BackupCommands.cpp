@@ -69,7 +69,8 @@ QString BackupUsageText() {
   return QStringLiteral(
              "  backup ARQUIVO [PASTA] [--keep N]\n"
              "      Grava uma cópia verificada do banco, mesmo com o programa aberto, com a data e a\n"
-             "      hora no nome. Sem PASTA: %1. --keep N deixa só as N mais novas.\n"
+             "      hora no nome. --keep N deixa só as N mais novas. Sem PASTA:\n"
+             "      %1\n"
              "  restore CÓPIA ARQUIVO\n"
              "      Confere a cópia e a põe no lugar do banco; o arquivo atual é guardado ao lado.\n"
              "      Feche o programa antes.\n")
