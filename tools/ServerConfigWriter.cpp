@@ -47,17 +47,20 @@ void CheckTarget(const QString& path, bool replace) {
                       EEXIST);
 }
 
-// The keys of the file being replaced, read without following a link.
+// The keys of the file being replaced, read without following a link; one that cannot
+// be read is not replaced, or its other keys would be lost.
 QByteArray CurrentContent(const QString& path) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {};
+  if (fd < 0) {
+    if (errno == ENOENT) return {};
+    Fail(QStringLiteral("Não foi possível ler"), path, errno);
+  }
   QFile file;
-  QByteArray bytes;
-  if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-    bytes = file.readAll();
-  else
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
-  return bytes;
+    Fail(QStringLiteral("Não foi possível ler"), path, EIO);
+  }
+  return file.readAll();
 }
 
 // Moves the finished file into place in one step: readers see the old file or the new
