@@ -26,10 +26,20 @@ FUZZ_SECONDS ?= 60
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-# The demonstration setup `make run` makes beside the program when it has none.
+# The demonstration setup `make run` makes when the user has no configuration; the
+# password is public, given to quorvel-admin through a pipe like any other.
 RUN_DB_PASSWORD ?= quorvel
 
-.PHONY: deps locales configure build test run clean fuzz-deps fuzz
+# make install, make deb and their tests (dpkg-shlibdeps, desktop-file-validate,
+# appstreamcli, xwininfo for the installed program's login window on Xvfb).
+PACKAGES += dpkg-dev desktop-file-utils appstream x11-utils
+APP_TARGETS := Quorvel quorvel-admin
+PREFIX ?= /usr/local
+DESTDIR ?=
+DEB_BUILD_DIR ?= build-deb
+CCACHE_FLAGS := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
+.PHONY: deps locales configure build app test run install uninstall deb clean fuzz-deps fuzz
 
 # Installs only what is missing, so a second run costs a dpkg query and nothing more.
 deps:
@@ -62,16 +72,23 @@ test: build locales
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	@$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# Builds, makes a demonstration database and ServerConfig.ini when build/bin has no
-# configuration (never replacing either), then starts the program.
-run: build
-	@bin="$$(cd $(BUILD_DIR)/bin && pwd)"; db="$$bin/quorvel.db"; \
-	if [ ! -f "$$bin/ServerConfig.ini" ]; then \
+# Builds only the program and its tool, makes the demonstration database under
+# $XDG_DATA_HOME/quorvel/ and its ServerConfig.ini under $XDG_CONFIG_HOME/quorvel/ when the
+# user has no configuration (never replacing either), then starts the program. Nothing of
+# it lives in build/, so `make clean` keeps the data.
+run: app
+	@bin="$$(cd $(BUILD_DIR)/bin && pwd)"; \
+	data="$${XDG_DATA_HOME:-$$HOME/.local/share}/quorvel"; db="$$data/demonstracao.db"; \
+	config="$${XDG_CONFIG_HOME:-$$HOME/.config}/quorvel/ServerConfig.ini"; \
+	if [ -f "$$bin/ServerConfig.ini" ]; then \
+	  echo "Aviso: $$bin/ServerConfig.ini vale antes de $$config (cópia portátil); apague-o para usar o outro."; \
+	elif [ ! -f "$$config" ]; then \
+	  mkdir -p "$$data" || exit 1; \
 	  if [ ! -f "$$db" ]; then \
 	    echo "Criando o banco de demonstração $$db"; \
-	    "$$bin/quorvel-admin" create-db "$$db" --demo --password "$(RUN_DB_PASSWORD)" || exit 1; \
+	    printf '%s\n' "$(RUN_DB_PASSWORD)" | "$$bin/quorvel-admin" create-db "$$db" --demo || exit 1; \
 	  fi; \
-	  "$$bin/quorvel-admin" write-config "$$bin" --db "$$db" --password "$(RUN_DB_PASSWORD)" || exit 1; \
+	  printf '%s\n' "$(RUN_DB_PASSWORD)" | "$$bin/quorvel-admin" write-config --db "$$db" || exit 1; \
 	fi; \
 	if [ -z "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then \
 	  echo "Sem tela gráfica (DISPLAY e WAYLAND_DISPLAY vazios): rode numa sessão gráfica ou com xvfb-run make run."; \
@@ -79,8 +96,32 @@ run: build
 	fi; \
 	exec "$$bin/Quorvel"
 
+# Only the program and quorvel-admin, not the tests and benchmarks.
+app: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(APP_TARGETS)
+
+# Installs under PREFIX (inside DESTDIR when given): the two programs, the share files,
+# desktop entry, icon, AppStream data, man pages and the backup timer (off).
+install: CMAKE_FLAGS += -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+install: app
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# Removes what the last `make install` put in place (same DESTDIR).
+uninstall:
+	@[ -f $(BUILD_DIR)/install_manifest.txt ] || { echo "Nada instalado por este build."; exit 1; }
+	@sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/install_manifest.txt | xargs -d '\n' rm -fv
+
+# The Debian package, in its own build folder without tests; its Depends come from the
+# shared libraries the programs link (dpkg-shlibdeps).
+deb: deps
+	@cmake -S . -B $(DEB_BUILD_DIR) -G Ninja -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_BENCH=OFF $(CCACHE_FLAGS) > /dev/null
+	@cmake --build $(DEB_BUILD_DIR) -j $(JOBS) --target $(APP_TARGETS)
+	@cd $(DEB_BUILD_DIR) && cpack -G DEB > cpack.log || { cat cpack.log; exit 1; }
+	@for p in $(DEB_BUILD_DIR)/*.deb; do echo "Pacote: $$p"; dpkg-deb -I "$$p" | grep -E '^ (Package|Version|Depends|Recommends):'; done
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(DEB_BUILD_DIR)
 
 fuzz-deps: deps
 	@missing="$$(for p in $(FUZZ_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done)"; \

@@ -1,88 +1,53 @@
 #include "tools/AdminCommands.h"
 
 #include <QDir>
-#include <QHash>
-#include <QSet>
+#include <QFileInfo>
 
+#include "arquivos/Util/FileLocations.h"
 #include "tools/AdminDatabase.h"
 #include "tools/EmpresaWriter.h"
+#include "tools/BackupCommands.h"
+#include "tools/CommandLine.h"
+#include "tools/PasswordInput.h"
 #include "tools/ServerConfigWriter.h"
+#include "tools/UserAccounts.h"
+#include "tools/UserCommands.h"
 
 namespace admin {
 
 namespace {
 
-// One command line taken apart: the words that are not options, and the options.
-struct Parsed {
-  QStringList positional;
-  QHash<QString, QString> values;  // --password P, --old P, --db F
-  QSet<QString> flags;             // --demo, --force
-
-  bool Has(const QString& option) const { return values.contains(option); }
-  QString Value(const QString& option) const { return values.value(option); }
-  bool Flag(const QString& flag) const { return flags.contains(flag); }
-};
-
-struct CommandShape {
-  int positional;            // exactly this many
-  QString positionalName;    // for the error
-  QStringList valueOptions;  // options followed by a value
-  QStringList flagOptions;
-};
-
-Parsed Parse(const QString& command, const QStringList& words, const CommandShape& shape) {
-  Parsed parsed;
-  for (qsizetype i = 0; i < words.size(); ++i) {
-    const QString& word = words.at(i);
-    if (shape.valueOptions.contains(word)) {
-      if (i + 1 >= words.size()) throw EUsageError(QStringLiteral("A opção %1 exige um valor.").arg(word));
-      if (parsed.values.contains(word))
-        throw EUsageError(QStringLiteral("A opção %1 foi dada duas vezes.").arg(word));
-      parsed.values.insert(word, words.at(++i));
-    } else if (shape.flagOptions.contains(word)) {
-      parsed.flags.insert(word);
-    } else if (word.startsWith(QStringLiteral("--"))) {
-      throw EUsageError(QStringLiteral("Opção desconhecida para %1: %2").arg(command, word));
-    } else {
-      parsed.positional << word;
-    }
-  }
-  if (parsed.positional.size() != shape.positional) {
-    if (parsed.positional.size() < shape.positional)
-      throw EUsageError(QStringLiteral("Falta %1 para %2.").arg(shape.positionalName, command));
-    throw EUsageError(QStringLiteral("Argumento a mais para %1: %2").arg(command, parsed.positional.last()));
-  }
-  if (parsed.positional.constFirst().isEmpty())
-    throw EUsageError(QStringLiteral("Falta %1 para %2.").arg(shape.positionalName, command));
-  return parsed;
-}
-
-QString AskSecret(Console& console, const QString& prompt) {
-  const std::optional<QString> answer = console.askSecret ? console.askSecret(prompt) : std::nullopt;
-  if (!answer) throw EUsageError(QStringLiteral("Senha não informada (a entrada terminou)."));
-  return *answer;
-}
-
-// Asked twice, so that a typing slip does not lock the database.
-QString AskNewPassword(Console& console) {
-  const QString first = AskSecret(console, QStringLiteral("Nova senha: "));
-  const QString second = AskSecret(console, QStringLiteral("Repita a nova senha: "));
-  if (first != second) throw EUsageError(QStringLiteral("As senhas digitadas não conferem."));
-  return first;
-}
-
 int CreateDb(const QStringList& words, Console& console) {
   const Parsed p = Parse(QStringLiteral("create-db"), words,
                          {1,
                           QStringLiteral("o arquivo do banco de dados"),
-                          {QStringLiteral("--password")},
+                          {QStringLiteral("--password"), QStringLiteral("--admin"), QStringLiteral("--nome")},
                           {QStringLiteral("--demo"), QStringLiteral("--force")}});
   const QString file = p.positional.at(0);
   const bool demo = p.Flag(QStringLiteral("--demo"));
-  CreateDatabase(file, p.Value(QStringLiteral("--password")), demo, p.Flag(QStringLiteral("--force")));
+  const bool withAdmin = p.Has(QStringLiteral("--admin"));
+  // A database without users opens, but nobody can log in to it.
+  if (!demo && !withAdmin)
+    throw EUsageError(QStringLiteral(
+        "Informe o primeiro usuário com --admin LOGIN (ou use --demo para os dados de demonstração): "
+        "sem nenhum usuário ninguém consegue entrar no programa."));
+  if (!withAdmin && p.Has(QStringLiteral("--nome")))
+    throw EUsageError(QStringLiteral("A opção --nome acompanha --admin LOGIN."));
+  NewUser first{p.Value(QStringLiteral("--admin")), p.Value(QStringLiteral("--nome")), QStringLiteral("-")};
+  if (withAdmin) CheckNewUser(first);
+  CheckCanCreate(file, p.Flag(QStringLiteral("--force")));
+
+  const QString password = OptionOrAsk(console, p, QStringLiteral("--password"), [&console] {
+    return AskNewPassword(console, QStringLiteral("Senha do banco de dados (vazia para nenhuma)"));
+  });
+  CheckStorablePassword(password);
+  if (withAdmin)
+    first.password = AskNewPassword(console, QStringLiteral("Senha do usuário %1").arg(first.login));
+  CreateDatabase(file, password, demo, p.Flag(QStringLiteral("--force")), withAdmin ? &first : nullptr);
   console.out << QStringLiteral("Banco de dados criado: %1%2\n")
                      .arg(QDir::toNativeSeparators(file),
                           demo ? QStringLiteral(" (com dados de demonstração)") : QString());
+  if (withAdmin) console.out << QStringLiteral("Primeiro usuário: %1\n").arg(first.login);
   return kExitOk;
 }
 
@@ -94,11 +59,12 @@ int SetPassword(const QStringList& words, Console& console) {
                           {}});
   const QString file = p.positional.at(0);
   // The current password is asked only when the file has one and it was not given.
-  QString current = p.Value(QStringLiteral("--old"));
-  if (!p.Has(QStringLiteral("--old")) && HasPassword(file))
-    current = AskSecret(console, QStringLiteral("Senha atual: "));
-  const QString next =
-      p.Has(QStringLiteral("--password")) ? p.Value(QStringLiteral("--password")) : AskNewPassword(console);
+  const QString current = OptionOrAsk(console, p, QStringLiteral("--old"), [&] {
+    return HasPassword(file) ? AskPassword(console, QStringLiteral("Senha atual: ")) : QString();
+  });
+  const QString next = OptionOrAsk(console, p, QStringLiteral("--password"), [&console] {
+    return AskNewPassword(console, QStringLiteral("Nova senha"));
+  });
   ChangePassword(file, current, next);
   console.out << (next.isEmpty() ? QStringLiteral("Senha removida do banco de dados: %1\n")
                                  : QStringLiteral("Senha do banco de dados alterada: %1\n"))
@@ -111,15 +77,23 @@ int SetPassword(const QStringList& words, Console& console) {
 
 int WriteConfig(const QStringList& words, Console& console) {
   const Parsed p = Parse(QStringLiteral("write-config"), words,
-                         {1,
+                         {0,
                           QStringLiteral("a pasta do programa"),
                           {QStringLiteral("--db"), QStringLiteral("--password")},
-                          {QStringLiteral("--force")}});
+                          {QStringLiteral("--force")},
+                          1});
   if (!p.Has(QStringLiteral("--db")))
     throw EUsageError(QStringLiteral("Informe o banco de dados com --db ARQUIVO."));
   const QString database = p.Value(QStringLiteral("--db"));
-  const QString written = WriteServerConfig(
-      p.positional.at(0), database, p.Value(QStringLiteral("--password")), p.Flag(QStringLiteral("--force")));
+  // Without a folder: the user's configuration folder, which the program reads too.
+  const QString folder =
+      p.positional.isEmpty() ? locations::MakeUserConfigFolder() : p.positional.constFirst();
+  if (folder.isEmpty()) throw EUsageError(QStringLiteral("Falta a pasta do programa para write-config."));
+  const QString resolved = QDir::isAbsolutePath(database) ? database : QDir(folder).filePath(database);
+  const QString password = OptionOrAsk(console, p, QStringLiteral("--password"), [&] {
+    return QFileInfo(resolved).isFile() ? DatabasePasswordFor(resolved, console) : QString();
+  });
+  const QString written = WriteServerConfig(folder, database, password, p.Flag(QStringLiteral("--force")));
   console.out << QStringLiteral("Configuração gravada: %1\n").arg(QDir::toNativeSeparators(written));
   if (QDir::isRelativePath(database))
     console.err << QStringLiteral(
@@ -154,25 +128,33 @@ int WriteEmpresaCommand(const QStringList& words, Console& console) {
 
 QString UsageText() {
   return QStringLiteral(
-      "Uso: quorvel-admin COMANDO [opções]\n"
-      "\n"
-      "Comandos:\n"
-      "  create-db ARQUIVO [--password SENHA] [--demo] [--force]\n"
-      "      Cria um banco de dados novo com as cinco tabelas do sistema. Sem --password o\n"
-      "      banco fica sem senha. --demo acrescenta clientes, serviços, usuários (entre eles\n"
-      "      admin / senha) e ordens de serviço de exemplo.\n"
-      "  set-password ARQUIVO [--password NOVA] [--old ATUAL]\n"
-      "      Troca a senha do banco (uma senha vazia a remove). O que faltar é perguntado.\n"
-      "  write-config PASTA --db ARQUIVO [--password SENHA] [--force]\n"
-      "      Grava PASTA/ServerConfig.ini (seção Conexao: CaminhoBD e PswDB embaralhada),\n"
-      "      legível só pelo dono. A senha precisa abrir o banco.\n"
-      "  write-empresa PASTA\n"
-      "      Pergunta nome, endereço, telefone e CNPJ da loja (uma linha cada, do terminal\n"
-      "      ou de um pipe) e os grava em PASTA/Config.ini, seção Empresa, para a OS impressa.\n"
-      "  --help\n"
-      "      Mostra esta ajuda.\n"
-      "\n"
-      "Nenhum comando substitui um banco ou uma configuração existente sem --force.\n");
+             "Uso: quorvel-admin COMANDO [opções]\n"
+             "\n"
+             "Comandos:\n"
+             "  create-db ARQUIVO (--admin LOGIN [--nome NOME] | --demo) [--force]\n"
+             "      Cria um banco de dados novo com as cinco tabelas do sistema e o primeiro\n"
+             "      usuário (--admin) ou os dados de demonstração (--demo, com admin / senha).\n"
+             "      Pergunta a senha do banco (vazia: sem senha) e a do primeiro usuário.\n"
+             "  set-password ARQUIVO\n"
+             "      Troca a senha do banco (uma senha vazia a remove); pergunta a atual e a nova.\n"
+             "  write-config [PASTA] --db ARQUIVO [--force]\n"
+             "      Grava PASTA/ServerConfig.ini (seção Conexao: CaminhoBD e PswDB embaralhada),\n"
+             "      legível só pelo dono. Sem PASTA: %1\n"
+             "      Pergunta a senha do banco, quando ele tem uma.\n")
+             .arg(locations::UserConfigFolder()) +
+         UserUsageText() + BackupUsageText() +
+         QStringLiteral(
+             "  write-empresa PASTA\n"
+             "      Pergunta nome, endereço, telefone e CNPJ da loja (uma linha cada, do terminal\n"
+             "      ou de um pipe) e os grava em PASTA/Config.ini, seção Empresa, para a OS impressa.\n"
+             "  --help\n"
+             "      Mostra esta ajuda.\n"
+             "\n"
+             "Senhas: cada pergunta lê uma linha. No terminal a senha não aparece e uma senha nova\n"
+             "é pedida duas vezes; por um pipe, uma vez só (printf 'senha\\n' | quorvel-admin ...).\n"
+             "As opções antigas --password e --old ainda funcionam, mas deixam a senha visível\n"
+             "para outros usuários da máquina.\n"
+             "Nenhum comando substitui um banco ou uma configuração existente sem --force.\n");
 }
 
 int Run(const QStringList& arguments, Console& console) {
@@ -196,6 +178,16 @@ int Run(const QStringList& arguments, Console& console) {
       code = WriteConfig(rest, console);
     else if (command == QStringLiteral("write-empresa"))
       code = WriteEmpresaCommand(rest, console);
+    else if (command == QStringLiteral("add-user"))
+      code = AddUserCommand(rest, console);
+    else if (command == QStringLiteral("list-users"))
+      code = ListUsersCommand(rest, console);
+    else if (command == QStringLiteral("set-user-password"))
+      code = SetUserPasswordCommand(rest, console);
+    else if (command == QStringLiteral("backup"))
+      code = BackupCommand(rest, console);
+    else if (command == QStringLiteral("restore"))
+      code = RestoreCommand(rest, console);
     else
       throw EUsageError(QStringLiteral("Comando desconhecido: %1 (veja quorvel-admin --help)").arg(command));
   } catch (const EUsageError& e) {

@@ -24,6 +24,8 @@ struct Console {
   QTextStream& err;
   // Reads a secret after showing prompt; nullopt when the input has ended.
   std::function<std::optional<QString>(const QString& prompt)> askSecret;
+  // Whether the answers come from a terminal (a new password is then asked twice).
+  bool terminal = false;
   // Reads one plain line after showing prompt; nullopt when the input has ended.
   std::function<std::optional<QString>(const QString& prompt)> askLine = {};
 };

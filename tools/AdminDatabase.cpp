@@ -15,45 +15,14 @@
 #include "platform/rtl/Exceptions.h"
 #include "tools/DemoData.h"
 #include "tools/SchemaSql.h"
+#include "tools/SqliteHandle.h"
+#include "tools/UserAccounts.h"
 
 namespace admin {
 
 namespace {
 
-// One SQLite handle, closed on every way out.
-class Handle {
- public:
-  Handle(const QString& path, int flags) {
-    const QByteArray file = QFile::encodeName(path);
-    const int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
-    if (rc != SQLITE_OK) Fail(QStringLiteral("Não foi possível abrir o banco de dados %1").arg(path));
-    sqlite3_busy_timeout(db_, 5000);
-  }
-  ~Handle() { sqlite3_close_v2(db_); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-
-  sqlite3* Get() const { return db_; }
-
-  void Exec(const char* sql, const QString& what) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-      const QString detail = QString::fromUtf8(error != nullptr ? error : sqlite3_errmsg(db_));
-      sqlite3_free(error);
-      Fail(QStringLiteral("%1: %2").arg(what, detail));
-    }
-  }
-
-  [[noreturn]] void Fail(const QString& message) const {
-    const QString detail = db_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
-    throw EDatabaseError(detail.isEmpty() || message.contains(detail)
-                             ? message
-                             : message + QStringLiteral(" (") + detail + QLatin1Char(')'));
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
+using Handle = SqliteHandle;
 
 // An existing database file, proven to be one.
 Handle& CheckDatabase(Handle& handle, const QString& path) {
@@ -68,11 +37,12 @@ void RequireExistingFile(const QString& path) {
     throw EInOutError(QStringLiteral("Banco de dados não encontrado: %1").arg(path), ENOENT);
 }
 
-void FillNewDatabase(const QString& path, bool withDemo) {
+void FillNewDatabase(const QString& path, bool withDemo, const NewUser* firstUser) {
   Handle handle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   handle.Exec("BEGIN", QStringLiteral("Falha ao iniciar a criação do banco"));
   handle.Exec(kSchemaSql, QStringLiteral("Falha ao criar as tabelas"));
   if (withDemo) InsertDemoData(handle.Get());
+  if (firstUser != nullptr) InsertUser(handle.Get(), *firstUser);
   handle.Exec("COMMIT", QStringLiteral("Falha ao gravar o banco de dados"));
 }
 
@@ -85,9 +55,8 @@ void CheckStorablePassword(const QString& password) {
         "dígitos, espaços internos e os sinais . , - _ ! @ # $ % & * + ?"));
 }
 
-void CreateDatabase(const QString& path, const QString& password, bool withDemo, bool replace) {
+void CheckCanCreate(const QString& path, bool replace) {
   if (path.isEmpty()) throw EConvertError(QStringLiteral("Informe o arquivo do banco de dados."));
-  CheckStorablePassword(password);
   const QFileInfo target(path);
   if (target.exists() && !replace)
     throw EInOutError(QStringLiteral("O arquivo já existe: %1 (use --force para substituí-lo)").arg(path),
@@ -96,6 +65,14 @@ void CreateDatabase(const QString& path, const QString& password, bool withDemo,
     throw EInOutError(QStringLiteral("O caminho não é um arquivo: %1").arg(path), EISDIR);
   if (!target.absoluteDir().exists())
     throw EInOutError(QStringLiteral("A pasta não existe: %1").arg(target.absolutePath()), ENOENT);
+}
+
+void CreateDatabase(const QString& path, const QString& password, bool withDemo, bool replace,
+                    const NewUser* firstUser) {
+  CheckCanCreate(path, replace);
+  CheckStorablePassword(password);
+  if (firstUser != nullptr) CheckNewUser(*firstUser);
+  const QFileInfo target(path);
 
   // Built under a name of its own beside the target, so the rename replaces at once.
   QTemporaryFile scratch(target.absoluteFilePath() + QStringLiteral(".novo-XXXXXX"));
@@ -104,7 +81,7 @@ void CreateDatabase(const QString& path, const QString& password, bool withDemo,
                       EACCES);
   scratch.close();
   const QString building = scratch.fileName();
-  FillNewDatabase(building, withDemo);
+  FillNewDatabase(building, withDemo, firstUser);
   if (!password.isEmpty()) db::SetDatabasePassword(building, QString(), password);
 
   // A journal left by the file replaced would be rolled into the new one.

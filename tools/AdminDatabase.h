@@ -10,7 +10,13 @@ namespace admin {
 // then sets its password (none when empty). The file is built beside path and moved
 // into place only when complete, so a failure leaves what was there. An existing file
 // is refused unless replace.
-void CreateDatabase(const QString& path, const QString& password, bool withDemo, bool replace);
+// firstUser, when given, is added to Users in the same step.
+struct NewUser;
+void CreateDatabase(const QString& path, const QString& password, bool withDemo, bool replace,
+                    const NewUser* firstUser = nullptr);
+// Raises the error CreateDatabase would give for the place (exists, no folder), so that
+// nothing is asked for a database that cannot be made.
+void CheckCanCreate(const QString& path, bool replace);
 
 // Whether the database at path asks for a password.
 bool HasPassword(const QString& path);

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -11,21 +12,35 @@
 
 namespace {
 
-// Reads one line from the standard input; on a terminal without echo, so that the
-// password is not shown.
+// The terminal's settings while echo is off, put back if the user gives up with Ctrl+C.
+termios savedTerminal{};
+volatile sig_atomic_t echoOff = 0;
+
+void RestoreTerminalAndQuit(int signal) {
+  if (echoOff != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// Reads one line from the standard input; on a terminal the question is shown and the
+// answer is not echoed (echo goes off before the question, so nothing typed after it is
+// shown). From a pipe the questions are not printed.
 std::optional<QString> ReadSecret(const QString& prompt) {
-  std::cerr << prompt.toStdString() << std::flush;
-  termios saved{};
-  const bool terminal = ::isatty(STDIN_FILENO) != 0 && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  const bool terminal = ::isatty(STDIN_FILENO) != 0 && ::tcgetattr(STDIN_FILENO, &savedTerminal) == 0;
   if (terminal) {
-    termios quiet = saved;
+    termios quiet = savedTerminal;
     quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    echoOff = 1;
+    std::signal(SIGINT, RestoreTerminalAndQuit);
+    std::signal(SIGTERM, RestoreTerminalAndQuit);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    std::cerr << prompt.toStdString() << std::flush;
   }
   std::string line;
   const bool got = static_cast<bool>(std::getline(std::cin, line));
   if (terminal) {
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    echoOff = 0;
     std::cerr << '\n';
   }
   if (!got) return std::nullopt;
@@ -48,6 +63,6 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTextStream out(stdout);
   QTextStream err(stderr);
-  admin::Console console{out, err, ReadSecret, ReadLine};
+  admin::Console console{out, err, ReadSecret, ::isatty(STDIN_FILENO) != 0, ReadLine};
   return admin::Run(QCoreApplication::arguments().mid(1), console);
 }

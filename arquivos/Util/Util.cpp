@@ -5,6 +5,7 @@
 
 #include "arquivos/Util/CipherAlphabets.h"
 #include "arquivos/Util/Constants.h"
+#include "arquivos/Util/FileLocations.h"
 #include "arquivos/Util/MkDirMul.h"
 #include "platform/remote/RESTDWClientSQL.h"
 #include "platform/rtl/Exceptions.h"
@@ -33,7 +34,7 @@ QString DayStamp(TDateTime value) {
 // earlier day (to the name with today's date). A rename that fails, because today's
 // archive exists already for instance, leaves the old log in use.
 QString RotatedLog(const QString& suffix) {
-  const QString folder = rtl::ExecutableFolder() + QStringLiteral("Logs/");
+  const QString folder = locations::LogFolder();
   if (!rtl::DirectoryExists(folder)) MkSubDir(folder);  // a failure shows in the append
   const QString base = folder + ExecutableBaseName();
   const QString current = base + suffix;
@@ -95,8 +96,11 @@ QString TUtil::IniFilePDV() {
   return CaminhoExe() + QStringLiteral("PDV.ini");
 }
 
+// Beside the executable, else the user's or the system's configuration folder; when there
+// is none, the place beside the executable, as before.
 QString TUtil::IniFileServer() {
-  return CaminhoExe() + QStringLiteral("ServerConfig.ini");
+  const QString found = locations::FoundServerConfig();
+  return found.isEmpty() ? CaminhoExe() + QStringLiteral("ServerConfig.ini") : found;
 }
 
 QString TUtil::IniFileACBr() {

@@ -21,6 +21,9 @@ class TControllerUser : public TController {
   // case and blanks count). An empty login, or a stored null, never matches.
   bool Logar(const QString& ALogin, const QString& ASenha);
 
+  // True when the Users table has no row: nobody can log in until one is added.
+  bool NenhumUsuario();
+
  private:
   TModelUser* User;
 };

@@ -1,10 +1,14 @@
 #include "fontes/dados/uDM.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "arquivos/Util/Constants.h"
+#include "arquivos/Util/FileLocations.h"
 #include "arquivos/Util/Util.h"
+#include "platform/db/DatabaseBackup.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -212,6 +216,8 @@ void TDM::ConnectWhileLoading() {
 
 void TDM::ADOBeforeConnect(TComponent* Sender) {
   Q_UNUSED(Sender);
+  // Without it the connection would fail on an empty path and say nothing useful.
+  if (locations::FoundServerConfig().isEmpty()) throw EInOutError(locations::MissingConfigMessage(), ENOENT);
   const QString ini = TUtil::IniFileServer();
   const QString path = TUtil::ReadIni(ini, INI_SESSAO_CONEXAO, INI_BD, QString());
   const QString password = TUtil::Criptografar(TUtil::ReadIni(ini, INI_SESSAO_CONEXAO, INI_PSWDB, QString()));
@@ -234,12 +240,21 @@ void TDM::DataModuleCreate(TComponent* Sender) {
     }
   }
 
-  const QString translation = TUtil::CaminhoExe() + QStringLiteral("IdiomaBrasil.ini");
-  if (QFileInfo::exists(translation)) {
+  const QString translation = locations::ResourceFile(QStringLiteral("IdiomaBrasil.ini"));
+  if (!translation.isEmpty()) {
     cxLocalizer1->LoadFromFile(translation);
     cxLocalizer1->SetLanguageIndex(1);
     cxLocalizer1->SetActive(true);
   }
+}
+
+QString TDM::CaminhoBanco() const {
+  const QString path = TUtil::ReadIni(TUtil::IniFileServer(), INI_SESSAO_CONEXAO, INI_BD, QString());
+  return QDir::isRelativePath(path) && !path.isEmpty() ? TUtil::CaminhoExe() + path : path;
+}
+
+QString TDM::CopiaDeSeguranca(const QString& APasta, const std::function<void(int)>& AProgresso) {
+  return db::BackupToFolder(CaminhoBanco(), APasta, AProgresso);
 }
 
 void TDM::adsClientesBeforeDelete(TDataSet* DataSet) {

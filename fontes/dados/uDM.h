@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/db/DataSource.h"
@@ -71,6 +73,13 @@ class TDM : public TDataModule {
   // Runs once, after every component was set up.
   void DataModuleCreate(TComponent* Sender);
   void adsClientesBeforeDelete(TDataSet* DataSet);
+
+  // The database file ServerConfig.ini names, a relative path taken from the program's
+  // folder as the connection takes it.
+  QString CaminhoBanco() const;
+  // A checked copy of the database in APasta, named with the date and time; gives its
+  // path. AProgresso hears the share done, 0 to 100.
+  QString CopiaDeSeguranca(const QString& APasta, const std::function<void(int)>& AProgresso);
 
  private:
   // Asks before a delete; No cancels it silently.

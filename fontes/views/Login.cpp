@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fontes/controler/Controller.User.h"
+#include "fontes/dados/uDM.h"
 #include "fontes/views/Principal.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/ui/Application.h"
@@ -106,6 +107,28 @@ TfLogin::TfLogin(TComponent* AOwner) : TForm(AOwner) {
 
   adsQry = new TADODataSet(this);
   adsQry->SetName(QStringLiteral("adsQry"));
+  AvisarSemUsuarios();
+}
+
+// A database emptied of users opens, but no pair can ever be accepted: say so, and how to
+// add one, instead of refusing every attempt without a reason.
+void TfLogin::AvisarSemUsuarios() {
+  if (DM == nullptr || !DM->ADO->Connected()) return;
+  TControllerUser controller(this);
+  if (!controller.NenhumUsuario()) return;
+  const QString database = DM->CaminhoBanco();
+  _lSemUsuarios = Named(new QLabel(this), QStringLiteral("_lSemUsuarios"));
+  _lSemUsuarios->setText(
+      QStringLiteral("Nenhum usuário cadastrado: ninguém consegue entrar. Cadastre o primeiro com:\n"
+                     "quorvel-admin add-user %1 LOGIN")
+          .arg(database.isEmpty() ? QStringLiteral("ARQUIVO") : database));
+  _lSemUsuarios->setWordWrap(true);
+  _lSemUsuarios->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  _lSemUsuarios->setAccessibleName(_lSemUsuarios->text());
+  const int width = 352 - 2 * 12;
+  const int height = _lSemUsuarios->heightForWidth(width);
+  _lSemUsuarios->setGeometry(12, 200, width, height);
+  SetClientSize(352, 200 + height + 8);
 }
 
 TfLogin::~TfLogin() {

@@ -29,6 +29,8 @@ class TfLogin : public TForm {
   TBitBtn* _btnCancelar;
   TBitBtn* _btnOK;
   TADODataSet* adsQry;
+  // Shown only when the Users table is empty: says how to add the first user.
+  QLabel* _lSemUsuarios = nullptr;
 
   // One login attempt with the texts exactly as typed.
   void _btnOKClick();
@@ -36,6 +38,8 @@ class TfLogin : public TForm {
   void _btnCancelarClick();
 
  private:
+  void AvisarSemUsuarios();
+
   // Lives only while one attempt is handled.
   TControllerUser* Controller = nullptr;
 };

@@ -1,14 +1,20 @@
 #include "fontes/views/Principal.h"
 
+#include <QDir>
 #include <QVBoxLayout>
 
+#include "fontes/dados/uDM.h"
 #include "fontes/views/Clientes.h"
 #include "fontes/views/Pesquisar.Ordem.h"
 #include "fontes/views/Servicos.h"
 #include "fontes/views/Usuarios.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ControlName.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FolderDialog.h"
+#include "platform/ui/WorkProgress.h"
 #include "resources/Pictures.h"
 
 TfPrincipal* fPrincipal = nullptr;
@@ -82,6 +88,10 @@ TfPrincipal::TfPrincipal(TComponent* AOwner) : TForm(AOwner) {
   dxRibbon1->SetActiveTab(tabCadastros);
 
   dxBarApplicationMenu1 = Named(new TApplicationMenu(this), QStringLiteral("dxBarApplicationMenu1"));
+  dxBarButtonCopia = dxBarApplicationMenu1->AddButton(
+      QStringLiteral("dxBarButtonCopia"), QStringLiteral("Cópia de segurança…"), pictures::Icon("save"));
+  dxBarButtonCopia->SetHint(QStringLiteral("Grava uma cópia verificada do banco de dados numa pasta"));
+  dxBarButtonCopia->OnClick = [this] { dxBarButtonCopiaClick(); };
   dxBarButton2 = dxBarApplicationMenu1->AddButton(QStringLiteral("dxBarButton2"), QStringLiteral("Sair"),
                                                   pictures::Icon("exit"));
   dxBarButton2->SetHint(QStringLiteral("Sair"));
@@ -125,6 +135,23 @@ void TfPrincipal::dxBarLargeButton7Click() {
 
 void TfPrincipal::dxBarButton2Click() {
   Application->Terminate();
+}
+
+void TfPrincipal::dxBarButtonCopiaClick() {
+  const QString folder = ui::RunFolderDialog(
+      {QDir::homePath(), QStringLiteral("Escolha a pasta da cópia de segurança (um pendrive, por exemplo)")});
+  if (folder.isEmpty()) return;
+  QString copy;
+  try {
+    ui::WorkProgress progress(QStringLiteral("Copiando o banco de dados para %1…").arg(folder));
+    copy = DM->CopiaDeSeguranca(folder, [&progress](int percent) { progress.Step(percent); });
+  } catch (const Exception& E) {
+    MessageBox(QStringLiteral("A cópia de segurança não foi feita.\r\n") + E.Message(),
+               QStringLiteral("ERRO"), mb::OK | mb::ICONERROR);
+    return;
+  }
+  MessageBox(QStringLiteral("Cópia de segurança gravada e conferida:\r\n") + QDir::toNativeSeparators(copy),
+             QStringLiteral("CÓPIA"), mb::OK | mb::ICONINFORMATION);
 }
 
 void TfPrincipal::FormClose(TCloseAction& action) {

@@ -33,6 +33,7 @@ class TfPrincipal : public TForm {
   TBarLargeButton* dxBarLargeButton10;
   TApplicationMenu* dxBarApplicationMenu1;
   TBarButton* dxBarButton2;
+  TBarButton* dxBarButtonCopia;
   TStatusBar* dxStatusBar1;
 
   void dxBarLargeButton4Click();  // "Clientes"
@@ -40,6 +41,9 @@ class TfPrincipal : public TForm {
   void dxBarLargeButton6Click();  // "Usuários"
   void dxBarLargeButton7Click();  // "Lançar OS"
   void dxBarButton2Click();       // "Sair"
+  // "Cópia de segurança…": a checked copy of the database in a folder the operator
+  // chooses (a USB stick, say), with progress and the result told.
+  void dxBarButtonCopiaClick();
   void FormClose(TCloseAction& action);
 
  private:

@@ -2,7 +2,7 @@
 // once its save has returned, until it is killed. The crash test kills it at random
 // moments and checks that every reported row survived.
 //
-//   reliability_crash_writer <database> <tag>
+//   reliability_crash_writer <database> <tag> [<pause in ms between saves>]
 //
 // Lines: "R" when ready; "C <id> <n>" a new client; "I <id> <n>" a new item of order 1;
 // "U <n>" order 2's total set to n.
@@ -35,12 +35,13 @@ TADODataSet* Open(TADOConnection& connection, const char* sql) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "uso: %s BANCO ETIQUETA\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "uso: %s BANCO ETIQUETA [PAUSA_MS]\n", argv[0]);
     return 2;
   }
   QCoreApplication app(argc, argv);
   const QString tag = QString::fromLocal8Bit(argv[2]);
+  const useconds_t pause = argc == 4 ? static_cast<useconds_t>(QByteArray(argv[3]).toUInt()) * 1000 : 0;
   try {
     TADOConnection connection;
     connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     TADODataSet* order = Open(connection, "SELECT id, vlr_total FROM OrdensServico WHERE id = 2");
     Report("R");
     for (qint64 n = 1;; ++n) {
+      if (pause > 0) usleep(pause);
       const QString text = QStringLiteral("%1-%2").arg(tag).arg(n);
       switch (n % 3) {
         case 0:

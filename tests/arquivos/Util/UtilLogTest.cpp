@@ -30,10 +30,14 @@ void SetModified(const QString& path, const QDateTime& when) {
 
 const QByteArray kSeparator = QByteArray(103, '-') + "\r\n";
 
-// Logs land in Logs/ beside prog.exe in a scratch folder; "today" is 10/05/2024 14:30.
+// Logs land in Logs/ beside prog.exe in a scratch folder, a portable copy (its
+// ServerConfig.ini beside it); "today" is 10/05/2024 14:30.
 class UtilLogTest : public ::testing::Test {
  protected:
-  void SetUp() override { rtl::SetClockSource(&FixedClock); }
+  void SetUp() override {
+    rtl::SetClockSource(&FixedClock);
+    WriteFile(exe_.FilePath(QStringLiteral("ServerConfig.ini")), "[Conexao]\r\n");
+  }
   void TearDown() override { rtl::SetClockSource(nullptr); }
 
   QString Log(const QString& name) const { return exe_.FilePath("Logs/" + name); }
@@ -193,3 +197,14 @@ TEST(MkSubDirTest, CreatesEveryMissingLevel) {
 }
 
 }  // namespace
+
+// Installed under /usr/bin the program must not write beside itself: without a
+// ServerConfig.ini there, the logs go to the user's state folder.
+TEST(UtilLogPlaceTest, AnInstalledProgramLogsInTheUserStateFolder) {
+  ScopedExeFolder exe{QStringLiteral("prog")};
+  const QString state = qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/quorvel/Logs/");
+  TUtil::GravaLog(QStringLiteral("instalado"), 1);
+  EXPECT_TRUE(QFile::exists(state + QStringLiteral("prog.log")));
+  EXPECT_FALSE(QFile::exists(exe.FilePath(QStringLiteral("Logs"))));
+  QDir(state).removeRecursively();
+}

@@ -112,7 +112,9 @@ TEST_F(DMTest, FailedConnectionIsReportedTwiceAndEndsTheProgram) {
     std::function<void(DMTest&)> arrange;
     const char* providerText;
   } cases[] = {
-      {"no ServerConfig.ini", [](DMTest&) {}, "não foi informado"},
+      // Every place looked in, and the command that writes the file.
+      {"no ServerConfig.ini", [](DMTest&) {},
+       "/etc/quorvel/ServerConfig.ini\r\nCrie-o com: quorvel-admin write-config"},
       {"wrong password",
        [](DMTest& t) {
          const QString path = t.MakeDatabase(QStringLiteral("senha.db"), QStringLiteral("certa"));

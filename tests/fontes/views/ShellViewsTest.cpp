@@ -223,8 +223,10 @@ TEST_F(ShellViewsTest, MainWindowRibbon) {
 
   auto* menu = Find<TApplicationMenu>(w, "dxBarApplicationMenu1");
   EXPECT_EQ(ribbon->ApplicationMenu(), menu);
-  ASSERT_EQ(menu->actions().size(), 1);
-  EXPECT_EQ(menu->actions()[0], fPrincipal->dxBarButton2);
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[0], fPrincipal->dxBarButtonCopia);
+  EXPECT_EQ(fPrincipal->dxBarButtonCopia->Caption(), QStringLiteral("Cópia de segurança…"));
+  EXPECT_EQ(menu->actions()[1], fPrincipal->dxBarButton2);
   EXPECT_EQ(fPrincipal->dxBarButton2->objectName(), QStringLiteral("dxBarButton2"));
   EXPECT_EQ(fPrincipal->dxBarButton2->Caption(), QStringLiteral("Sair"));
   EXPECT_EQ(fPrincipal->dxBarButton2->Hint(), QStringLiteral("Sair"));
