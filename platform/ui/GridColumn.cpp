@@ -52,6 +52,7 @@ void TGridColumn::SetHeaderAlignmentHorz(TAlignment alignment) {
 
 void TGridColumn::SetWidth(int width) {
   width_ = std::max(1, width);
+  autoWidth_ = false;
   view_->UpdateSection(this);
 }
 

@@ -1,7 +1,9 @@
 #include "platform/ui/GridView.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Alignment.h"
+#include "platform/ui/ColumnWidth.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/GridFilterPopup.h"
 #include "platform/ui/GridFooter.h"
@@ -171,8 +174,11 @@ void TGridDBTableView::BuildParts() {
   connect(header_, &ui::GridHeader::SectionDropped, this,
           ui::Guarded([this](int logical, const QPoint& global) { SectionDropped(logical, global); }));
   connect(header_, &QHeaderView::sectionResized, this, [this](int logical, int /*old*/, int size) {
-    if (size > 0 && logical >= 0 && logical < ColumnCount())
+    if (size > 0 && logical >= 0 && logical < ColumnCount() && !sizingSection_) {
+      // The operator's width stays.
       columns_[static_cast<size_t>(logical)]->width_ = size;
+      columns_[static_cast<size_t>(logical)]->autoWidth_ = false;
+    }
     footer_->update();
   });
   connect(header_, &QHeaderView::sectionMoved, this, [this] { footer_->update(); });
@@ -292,10 +298,28 @@ void TGridDBTableView::ApplyHeaderState() {
 void TGridDBTableView::UpdateSection(TGridColumn* column) {
   const int logical = LogicalOf(column);
   if (logical < 0 || logical >= header_->count()) return;
-  const int width = column->width_;
+  const int width = column->autoWidth_ ? AutoWidth(column) : column->width_;
+  sizingSection_ = true;
   header_->setSectionHidden(logical, !column->visible_ || Contains(grouped_, column));
   header_->resizeSection(logical, width);
+  sizingSection_ = false;
   column->width_ = width;
+}
+
+int TGridDBTableView::AutoWidth(const TGridColumn* column) const {
+  const TField* field = column->Field();
+  if (field == nullptr) return column->width_;
+  ui::ColumnWidthRule rule;
+  rule.cellMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, rowsView_) + 1);
+  rule.titleExtra = ui::GridHeader::CaptionRoom(optionsCustomize_.ColumnFiltering);
+  return ui::ColumnWidthOf(rowsView_->font(), field->DisplayWidth(), header_->font(), column->Caption(),
+                           rule);
+}
+
+void TGridDBTableView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The window's font arrives after the columns were measured.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) ApplyHeaderState();
 }
 
 // --- Options -----------------------------------------------------------------------------------
