@@ -173,6 +173,12 @@ class GridCellDelegate : public QStyledItemDelegate {
   // Writes the editor's text; reports a refusal and answers false.
   bool Commit(QLineEdit* editor, const QModelIndex& index) {
     if (!editor->isModified() || !index.isValid()) return true;
+    // Typing starts the row's edit; a row no longer edited was cancelled or stored
+    // meanwhile, and the typing goes with it.
+    if (!RowEditing()) {
+      editor->setModified(false);
+      return true;
+    }
     bool ok = false;
     reporting_ = true;
     writing_ = true;
@@ -394,7 +400,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     return;
   }
   QTableView::currentChanged(current, previous);
-  if (syncing_ || !current.isValid()) return;
+  if (syncing_ || !current.isValid() || model_->ChangingRows()) return;
   if (current.row() != model_->CursorRow()) MoveCursorTo(current.row());
 }
 

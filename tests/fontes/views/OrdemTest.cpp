@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/Fonts.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/UiTyping.h"
 #include "tests/support/TestSupport.h"
 #include "tools/AdminDatabase.h"
 #include "tools/ServerConfigWriter.h"
@@ -360,6 +362,39 @@ TEST_F(OrdemTest, ANewItemStartsWithQuantityOneAndTheOrdersId) {
     }
     EXPECT_EQ(Find<TDBGrid>(f, "DBGrid1")->model()->rowCount(), 3);
   });
+}
+
+TEST_F(OrdemTest, CancelInTheItemGridDropsATypedCellQuietly) {
+  Alterar(3, [this](TfOrdem& f) {
+    TDataSet* itens = Itens(f);
+    auto* grid = Find<TDBGrid>(f, "DBGrid1");
+    auto* navigator = Find<TDBNavigator>(f, "DBNavigator1");
+    for (const TNavigateBtn start : {nbInsert, nbEdit}) {
+      SCOPED_TRACE(start == nbInsert ? "insert" : "edit");
+      boxes_.boxes.clear();
+      itens->First();
+      const int rows = grid->model()->rowCount();
+      const QString before = Field(itens, "produto_descricao")->AsString();
+      navigator->Button(start)->click();
+      const QModelIndex index = grid->model()->index(
+          grid->currentIndex().row(), grid->ColumnOfField(QStringLiteral("produto_descricao")));
+      grid->setFocus();
+      grid->setCurrentIndex(index);
+      grid->edit(index);
+      auto* editor = qobject_cast<QLineEdit*>(grid->CellEditor());
+      ASSERT_NE(editor, nullptr);
+      uitest::TypeInto(editor, QString(256, QLatin1Char('x')));
+      QTest::mouseClick(navigator->Button(nbCancel), Qt::LeftButton);
+      QApplication::processEvents();
+      EXPECT_TRUE(boxes_.boxes.empty()) << boxes_.boxes.front().text.toStdString();
+      EXPECT_EQ(itens->State(), dsBrowse);
+      EXPECT_EQ(grid->model()->rowCount(), rows);
+      if (start == nbEdit) {
+        EXPECT_EQ(Field(itens, "produto_descricao")->AsString(), before);
+      }
+    }
+  });
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM itens_os WHERE os_id = 3")), 2);
 }
 
 TEST_F(OrdemTest, AnOrderWithoutIdRefusesItsItemUntilTheOrderIsSaved) {

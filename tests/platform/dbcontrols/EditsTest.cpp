@@ -114,7 +114,7 @@ TEST_F(EditsTest, ARefusedValueIsReportedAndTheTextStays) {
       {"too long", source_, QStringLiteral("nome"), QStringLiteral("Alexandre"),
        QStringLiteral("no máximo 5")},
       {"not a date", ordersSource, QStringLiteral("dt_entrada"), QStringLiteral("31/02/2024"),
-       QStringLiteral("'31/02/2024' is not a valid date and time")},
+       QStringLiteral("'31/02/2024' não é uma data e hora válida.")},
   };
   ShowHost();
   for (const auto& c : cases) {
