@@ -12,6 +12,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogParent.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/Fonts.h"
 
@@ -21,6 +22,7 @@ QColor ButtonFaceColor() {
 
 TForm::TForm(TComponent* owner) : QWidget(nullptr, Qt::Window), TComponent(owner) {
   setFont(ui::WindowFont());
+  ui::TrackDialogParents();
 }
 
 TForm::~TForm() {
@@ -67,6 +69,7 @@ void TForm::setVisible(bool visible) {
     const bool first = !shownOnce_;
     if (first && borderStyle_ == bsDialog) setFixedSize(size());
     shownOnce_ = true;
+    StandOverOwner();
     QWidget::setVisible(true);
     // Centred once shown, when the frame around the client area is known.
     if (first && position_ == poScreenCenter) CenterOnScreen();
@@ -85,6 +88,26 @@ void TForm::CenterOnScreen() {
   QRect frame = frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());
   move(frame.topLeft());
+}
+
+void TForm::StandOverOwner() {
+  // Windows the old toolkit's windows owned stayed above their owner; without this a
+  // list opened from the maximised main window can end up behind it.
+  const auto* ownerWidget = dynamic_cast<const QWidget*>(Owner());
+  if (ownerWidget == nullptr || ownerWidget->window() == this) return;
+  QWindow* ownerWindow = ownerWidget->window()->windowHandle();
+  if (ownerWindow == nullptr) return;
+  create();
+  if (QWindow* own = windowHandle(); own != nullptr && own->transientParent() != ownerWindow)
+    own->setTransientParent(ownerWindow);
+}
+
+void TForm::CenterRestored() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  QRect restored(QPoint(0, 0), size());
+  restored.moveCenter(screen->availableGeometry().center());
+  move(restored.topLeft());
 }
 
 void TForm::Show() {
@@ -225,6 +248,8 @@ void TForm::SetWindowState(TWindowState state) {
       setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
       break;
     case wsMaximized:
+      // The place it gets back when restored is taken now: centred, if so designed.
+      if (!shownOnce_ && position_ == poScreenCenter && !isMaximized()) CenterRestored();
       setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
       break;
   }
