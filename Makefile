@@ -29,7 +29,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The demonstration setup `make run` makes beside the program when it has none.
 RUN_DB_PASSWORD ?= quorvel
 
-.PHONY: deps configure build test run clean fuzz-deps fuzz
+.PHONY: deps configure build test run clean fuzz-deps fuzz screenshots
 
 # Installs only what is missing, so a second run costs a dpkg query and nothing more.
 deps:
@@ -88,3 +88,8 @@ fuzz: fuzz-deps
 	@CC=clang-14 CXX=clang++-14 cmake -S fuzz -B $(FUZZ_DIR) -G Ninja > /dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Every picture in docs/screenshots, taken again of the program's own windows on a
+# virtual screen (see tools/screenshots.sh).
+screenshots: configure
+	@BUILD_DIR=$(BUILD_DIR) tools/screenshots.sh

@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
 #include <QWindow>
 
 #include "platform/rtl/Exceptions.h"
@@ -15,6 +17,13 @@
 #include "platform/ui/DialogParent.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/Fonts.h"
+
+namespace {
+
+// How long Refresh waits at most for a new window to be exposed.
+constexpr qint64 kExposeWaitMs = 2000;
+
+}  // namespace
 
 QColor ButtonFaceColor() {
   return QApplication::palette().color(QPalette::Active, QPalette::Button);
@@ -200,10 +209,20 @@ void TForm::Release() {
 }
 
 void TForm::Refresh() {
-  // Before the loop runs a new window may not be exposed yet; let it be, then paint.
-  if (isVisible() && windowHandle() != nullptr && !windowHandle()->isExposed())
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Before the loop runs, a new window is on screen only once the window system has
+  // mapped and exposed it, which takes more than one pass of events under a window
+  // manager. Painting earlier paints nothing, and the caller may block for long next.
+  if (isVisible() && windowHandle() != nullptr) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      if (!windowHandle()->isExposed()) QThread::msleep(5);
+    }
+  }
   repaint();
+  // Hands what was painted to the window system now.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TForm::SetDefaultButton(QAbstractButton* button) {

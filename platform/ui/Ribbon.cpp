@@ -1,11 +1,14 @@
 #include "platform/ui/Ribbon.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -202,6 +205,9 @@ class TRibbonApplicationButton final : public QAbstractButton {
 
   QSize sizeHint() const override { return QSize(44, 21); }
 
+  // What it opens, for screen readers.
+  QPointer<QMenu> Menu;
+
  protected:
   void paintEvent(QPaintEvent*) override {
     const TRibbonColors& c = ColorsFor(this);
@@ -237,6 +243,31 @@ class TRibbonApplicationButton final : public QAbstractButton {
     const qreal cy = height() / 2.0;
     for (int k = -1; k <= 1; ++k) p.drawLine(QPointF(cx - 7, cy + 4 * k), QPointF(cx + 7, cy + 4 * k));
   }
+};
+
+// Screen readers reach the application menu's items through its button: the menu is a
+// popup with no place in the window's tree until it is open.
+class ApplicationButtonAccessible final : public QAccessibleWidget {
+ public:
+  explicit ApplicationButtonAccessible(TRibbonApplicationButton* button)
+      : QAccessibleWidget(button, QAccessible::ButtonMenu), button_(button) {}
+
+  int childCount() const override { return Menu() != nullptr ? 1 : 0; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 && Menu() != nullptr ? QAccessible::queryAccessibleInterface(Menu()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child != nullptr && Menu() != nullptr && child->object() == Menu() ? 0 : -1;
+  }
+  QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction() || name == showMenuAction()) button_->click();
+  }
+
+ private:
+  QMenu* Menu() const { return button_ != nullptr ? button_->Menu.data() : nullptr; }
+
+  QPointer<TRibbonApplicationButton> button_;
 };
 
 }  // namespace
@@ -539,6 +570,16 @@ constexpr int kAppButtonLeft = 3;
 constexpr int kTabsGap = 6;
 }  // namespace
 
+namespace {
+
+QAccessibleInterface* ApplicationButtonFactory(const QString& /*className*/, QObject* object) {
+  auto* button = dynamic_cast<TRibbonApplicationButton*>(object);
+  if (button == nullptr) return nullptr;
+  return new ApplicationButtonAccessible(button);
+}
+
+}  // namespace
+
 TRibbon::TRibbon(QWidget* parent)
     : QWidget(parent),
       appButton_(new TRibbonApplicationButton(this)),
@@ -546,6 +587,11 @@ TRibbon::TRibbon(QWidget* parent)
       pages_(new QStackedWidget(this)),
       schemeName_(QStringLiteral("Blue")),
       colors_(TRibbonColors::Blue()) {
+  static const bool accessibleButton = [] {
+    QAccessible::installFactory(ApplicationButtonFactory);
+    return true;
+  }();
+  (void)accessibleButton;
   setFocusPolicy(Qt::NoFocus);
   setFont(TBarManager::ItemFont());
   setFixedHeight(kHeight);
@@ -592,6 +638,7 @@ void TRibbon::TabCaptionChanged(TRibbonTab* tab) {
 
 void TRibbon::SetApplicationMenu(TApplicationMenu* menu) {
   menu_ = menu;
+  static_cast<TRibbonApplicationButton*>(appButton_)->Menu = menu;
 }
 
 void TRibbon::SetApplicationButtonPicture(const QIcon& picture) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -200,6 +202,34 @@ TEST_F(OrdemTest, WindowAndControlsAreLaidOutAsDesigned) {
     EXPECT_EQ(navigator->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(Find<TDBGrid>(f, "DBGrid1")->ConfirmDelete());
     EXPECT_TRUE(Find<TDBGrid>(f, "DBGrid1")->Options() & dgEditing);
+  });
+}
+
+// Each lookup box, and the typing box inside it that takes the focus, is announced by
+// its label.
+TEST_F(OrdemTest, LookupBoxesAreNamedByTheirLabels) {
+  Alterar(3, [](TfOrdem& f) {
+    const struct {
+      const char* box;
+      const char* label;
+      const char* caption;
+    } boxes[] = {{"DBLookupComboBox1", "Label2", "Cliente"},
+                 {"_boxRecebido", "Label3", "Recebido por"},
+                 {"_boxEntregue", "Label4", "Entregue por"}};
+    for (const auto& b : boxes) {
+      SCOPED_TRACE(b.box);
+      auto* box = Find<QComboBox>(f, b.box);
+      const QString caption = QString::fromUtf8(b.caption);
+      EXPECT_EQ(Find<QLabel>(f, b.label)->buddy(), box);
+      // Qt names a combo box by its value on Linux; the label comes as its "labelled by".
+      bool labelled = false;
+      for (const auto& [other, relation] :
+           QAccessible::queryAccessibleInterface(box)->relations(QAccessible::Label))
+        labelled = labelled || other->object() == Find<QLabel>(f, b.label);
+      EXPECT_TRUE(labelled);
+      ASSERT_NE(box->lineEdit(), nullptr);
+      EXPECT_EQ(QAccessible::queryAccessibleInterface(box->lineEdit())->text(QAccessible::Name), caption);
+    }
   });
 }
 
