@@ -1,7 +1,5 @@
 #include "platform/ui/Ribbon.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -205,9 +203,6 @@ class TRibbonApplicationButton final : public QAbstractButton {
 
   QSize sizeHint() const override { return QSize(44, 21); }
 
-  // What it opens, for screen readers.
-  QPointer<QMenu> Menu;
-
  protected:
   void paintEvent(QPaintEvent*) override {
     const TRibbonColors& c = ColorsFor(this);
@@ -243,31 +238,6 @@ class TRibbonApplicationButton final : public QAbstractButton {
     const qreal cy = height() / 2.0;
     for (int k = -1; k <= 1; ++k) p.drawLine(QPointF(cx - 7, cy + 4 * k), QPointF(cx + 7, cy + 4 * k));
   }
-};
-
-// Screen readers reach the application menu's items through its button: the menu is a
-// popup with no place in the window's tree until it is open.
-class ApplicationButtonAccessible final : public QAccessibleWidget {
- public:
-  explicit ApplicationButtonAccessible(TRibbonApplicationButton* button)
-      : QAccessibleWidget(button, QAccessible::ButtonMenu), button_(button) {}
-
-  int childCount() const override { return Menu() != nullptr ? 1 : 0; }
-  QAccessibleInterface* child(int index) const override {
-    return index == 0 && Menu() != nullptr ? QAccessible::queryAccessibleInterface(Menu()) : nullptr;
-  }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    return child != nullptr && Menu() != nullptr && child->object() == Menu() ? 0 : -1;
-  }
-  QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
-  void doAction(const QString& name) override {
-    if (name == pressAction() || name == showMenuAction()) button_->click();
-  }
-
- private:
-  QMenu* Menu() const { return button_ != nullptr ? button_->Menu.data() : nullptr; }
-
-  QPointer<TRibbonApplicationButton> button_;
 };
 
 }  // namespace
@@ -537,47 +507,11 @@ TRibbonGroup* TRibbonTab::AddGroup(const QString& name) {
 }
 
 // ---------------------------------------------------------------------------------
-// Application menu
-
-TApplicationMenu::TApplicationMenu(QWidget* parent) : QMenu(parent) {
-  setFont(TBarManager::ItemFont());
-  setMinimumWidth(180);
-  const TRibbonColors c = TRibbonColors::Blue();
-  setStyleSheet(QStringLiteral("QMenu { background: #FBFCFE; border: 1px solid %1; padding: 3px; }"
-                               "QMenu::item { color: %2; padding: 6px 32px 6px 30px; border: 1px solid "
-                               "transparent; border-radius: 2px; }"
-                               "QMenu::item:selected { border-color: %3; background: qlineargradient("
-                               "x1:0, y1:0, x2:0, y2:1, stop:0 %4, stop:1 %5); }"
-                               "QMenu::icon { padding-left: 6px; }")
-                    .arg(c.PanelBorder.name(), c.ItemText.name(), c.HotBorder.name(), c.HotTop.name(),
-                         c.HotBottom.name()));
-}
-
-TBarButton* TApplicationMenu::AddButton(const QString& name, const QString& caption, const QIcon& picture) {
-  auto* button = new TBarButton(this);
-  button->setObjectName(name);
-  button->SetCaption(caption);
-  if (!picture.isNull()) button->setIcon(picture);
-  addAction(button);
-  return button;
-}
-
-// ---------------------------------------------------------------------------------
 // The ribbon
 
 namespace {
 constexpr int kAppButtonLeft = 3;
 constexpr int kTabsGap = 6;
-}  // namespace
-
-namespace {
-
-QAccessibleInterface* ApplicationButtonFactory(const QString& /*className*/, QObject* object) {
-  auto* button = dynamic_cast<TRibbonApplicationButton*>(object);
-  if (button == nullptr) return nullptr;
-  return new ApplicationButtonAccessible(button);
-}
-
 }  // namespace
 
 TRibbon::TRibbon(QWidget* parent)
@@ -587,11 +521,7 @@ TRibbon::TRibbon(QWidget* parent)
       pages_(new QStackedWidget(this)),
       schemeName_(QStringLiteral("Blue")),
       colors_(TRibbonColors::Blue()) {
-  static const bool accessibleButton = [] {
-    QAccessible::installFactory(ApplicationButtonFactory);
-    return true;
-  }();
-  (void)accessibleButton;
+  ui::InstallRibbonAccessibility();
   setFocusPolicy(Qt::NoFocus);
   setFont(TBarManager::ItemFont());
   setFixedHeight(kHeight);
@@ -638,7 +568,6 @@ void TRibbon::TabCaptionChanged(TRibbonTab* tab) {
 
 void TRibbon::SetApplicationMenu(TApplicationMenu* menu) {
   menu_ = menu;
-  static_cast<TRibbonApplicationButton*>(appButton_)->Menu = menu;
 }
 
 void TRibbon::SetApplicationButtonPicture(const QIcon& picture) {
