@@ -39,7 +39,7 @@ DESTDIR ?=
 DEB_BUILD_DIR ?= build-deb
 CCACHE_FLAGS := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps locales configure build app test run install uninstall deb clean fuzz-deps fuzz
+.PHONY: deps locales configure build app test run install uninstall deb clean fuzz-deps fuzz screenshots
 
 # Installs only what is missing, so a second run costs a dpkg query and nothing more.
 deps:
@@ -137,3 +137,8 @@ fuzz: fuzz-deps locales
 	@CC=clang-14 CXX=clang++-14 cmake -S fuzz -B $(FUZZ_DIR) -G Ninja > /dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Every picture in docs/screenshots, taken again of the program's own windows on a
+# virtual screen (see tools/screenshots.sh).
+screenshots: configure locales
+	@BUILD_DIR=$(BUILD_DIR) tools/screenshots.sh

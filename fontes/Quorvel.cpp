@@ -11,7 +11,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", startup::NoDisplayMessage().toUtf8().constData());
     return EXIT_FAILURE;
   }
+  startup::GuardDisplayOpening();
   TQtApplication qtApplication(argc, argv);
+  startup::DisplayOpened();
   TApplication application;
   return startup::Run(application);
 }

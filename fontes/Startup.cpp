@@ -1,6 +1,8 @@
 #include "fontes/Startup.h"
 
 #include <QLabel>
+#include <QtGlobal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "fontes/dados/uDM.h"
@@ -29,9 +31,8 @@ void Prepare(TApplication& application, const StepObserver& observer) {
   };
   application.Initialize();
   // The controls draw our own pictures; names the set lacks keep their drawn glyphs.
-  ui::SetPictureProvider([](const QString& name) {
-    return pictures::Exists(name) ? pictures::Icon(name) : QIcon();
-  });
+  ui::SetPictureProvider(
+      [](const QString& name) { return pictures::Exists(name) ? pictures::Icon(name) : QIcon(); });
   done("Initialize");
   // Made directly, so that it never becomes the application's main window.
   fSplash = CreateForm<TfSplash>(&application);
@@ -68,6 +69,41 @@ int Run(TApplication& application, const StepObserver& observer) {
 
 bool HasDisplay() {
   return HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY") || HasEnv("QT_QPA_PLATFORM");
+}
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+void OpeningHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", DisplayFailedMessage().toUtf8().constData());
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
+  }
+  if (previousHandler != nullptr)
+    previousHandler(type, context, message);
+  else
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toUtf8().constData());
+}
+
+}  // namespace
+
+void GuardDisplayOpening() {
+  previousHandler = qInstallMessageHandler(OpeningHandler);
+}
+
+void DisplayOpened() {
+  qInstallMessageHandler(previousHandler);
+  previousHandler = nullptr;
+}
+
+QString DisplayFailedMessage() {
+  const char* display = std::getenv("DISPLAY");
+  return QStringLiteral(
+             "Quorvel: não foi possível abrir a sessão gráfica (DISPLAY=%1). Verifique se o servidor "
+             "gráfico está em execução e se este usuário tem acesso a ele.")
+      .arg(QString::fromLocal8Bit(display != nullptr ? display : ""));
 }
 
 QString NoDisplayMessage() {

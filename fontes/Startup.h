@@ -29,4 +29,11 @@ bool HasDisplay();
 // The line printed instead of starting when there is none.
 QString NoDisplayMessage();
 
+// Qt ends the program with its own fatal text when the display it was given cannot be
+// opened (an X server that is gone). From GuardDisplayOpening until DisplayOpened, such
+// an end prints DisplayFailedMessage instead and exits with EXIT_FAILURE.
+void GuardDisplayOpening();
+void DisplayOpened();
+QString DisplayFailedMessage();
+
 }  // namespace startup

@@ -135,9 +135,10 @@ void TfOrdem::CreateControls() {
     control->setAccessibleName(label);
   };
   const auto lookup = [this, &bind](const QString& name, const QString& field, TDataSource* list,
-                                    const QLabel* label, int left, int top, int width) {
+                                    QLabel* label, int left, int top, int width) {
     auto* box = new TDBLookupComboBox(this);
     bind(box, dsOrdem, field, name, label->text());
+    label->setBuddy(box);
     box->SetListSource(list);
     box->SetKeyField(QStringLiteral("id"));
     box->SetListField(QStringLiteral("nome"));

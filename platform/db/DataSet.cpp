@@ -270,7 +270,7 @@ TField* TDataSet::FindField(const QString& name) const {
 
 TField* TDataSet::FieldByName(const QString& name) const {
   TField* field = FindField(name);
-  if (field == nullptr) DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+  if (field == nullptr) DatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(name));
   return field;
 }
 
@@ -328,14 +328,14 @@ void TDataSet::BindFields() {
     int column = -1;
     for (size_t c = 0; c < columns_.size() && column < 0; ++c)
       if (columns_[c].name.compare(field->fieldName_, Qt::CaseInsensitive) == 0) column = static_cast<int>(c);
-    if (column < 0) DatabaseError(QStringLiteral("Field '%1' not found").arg(field->fieldName_));
+    if (column < 0) DatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(field->fieldName_));
     const db::ColumnDef& def = columns_[static_cast<size_t>(column)];
     const TFieldType want = field->type_;
     if (want != def.type && !SameInt(want, def.type)) {
       const bool convertible = !def.typed || (db::IsNumericType(want) && db::IsNumericType(def.type)) ||
                                (want == ftBoolean && db::IsNumericType(def.type));
       if (!convertible)
-        DatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
+        DatabaseError(QStringLiteral("Tipo incompatível no campo '%1': esperado %2, encontrado %3.")
                           .arg(field->fieldName_, db::FieldTypeName(want), db::FieldTypeName(def.type)));
       RetypeColumn(column, want);
     }
@@ -367,7 +367,7 @@ std::vector<int> TDataSet::ColumnsOf(const QString& fieldNames) const {
   std::vector<int> columns;
   for (const QString& name : SplitNames(fieldNames)) {
     const int column = ColumnOf(name);
-    if (column < 0) DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    if (column < 0) DatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(name));
     columns.push_back(column);
   }
   return columns;
@@ -540,7 +540,7 @@ std::vector<TDataSet::SortKey> TDataSet::ParseSort(const QString& sort) const {
     }
     const QString name = words.join(QLatin1Char(' '));
     const int column = ColumnOf(name);
-    if (column < 0) DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    if (column < 0) DatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(name));
     keys.push_back({column, descending});
   }
   return keys;
@@ -838,7 +838,7 @@ void TDataSet::CheckBrowseMode() {
 
 void TDataSet::Post() {
   CheckActive();
-  if (!Editing()) DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+  if (!Editing()) DatabaseError(QStringLiteral("O registro não está em edição nem em inclusão."));
   UpdateRecord();
   Fire(BeforePost);
   if (!Editing()) return;  // a handler cancelled

@@ -42,7 +42,7 @@ bool ParseBoolean(const QString& displayValues, const QString& text, bool& value
 
 int64_t RoundToInt64(double value) {
   if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value, 0, 'g', 15));
+    throw EConvertError(QStringLiteral("'%1' não é um número inteiro válido.").arg(value, 0, 'g', 15));
   return static_cast<int64_t>(std::nearbyint(value));  // halves to even, as the classic Round
 }
 
@@ -162,7 +162,7 @@ bool TField::IsNull() const {
 
 void TField::AccessError(const char* typeName) const {
   throw EDatabaseError(
-      QStringLiteral("Cannot access field '%1' as type %2").arg(DisplayName(), QLatin1String(typeName)));
+      QStringLiteral("Não é possível ler o campo '%1' como %2.").arg(DisplayName(), QLatin1String(typeName)));
 }
 
 int64_t TField::AsLargeInt() const {
@@ -184,7 +184,7 @@ int64_t TField::AsLargeInt() const {
 int32_t TField::AsInteger() const {
   const int64_t value = AsLargeInt();
   if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
+    throw EConvertError(QStringLiteral("'%1' não é um número inteiro válido.").arg(value));
   return static_cast<int32_t>(value);
 }
 
@@ -230,7 +230,7 @@ bool TField::AsBoolean() const {
     case ftWideString: {
       bool value = false;
       if (!ParseBoolean(displayValues_, v.s, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(v.s));
+        throw EConvertError(QStringLiteral("'%1' não é um valor lógico válido.").arg(v.s));
       return value;
     }
     default:
@@ -248,7 +248,7 @@ TDateTime TField::AsDateTime() const {
     case ftWideString: {
       TDateTime value = 0;
       if (!rtl::TryStrToDateTime(v.s, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(v.s));
+        throw EConvertError(QStringLiteral("'%1' não é uma data e hora válida.").arg(v.s));
       return value;
     }
     case ftBoolean:
@@ -341,9 +341,9 @@ void TField::CheckSettable() const {
         QStringLiteral("O campo '%1' não pertence a um conjunto de dados.").arg(DisplayName()));
   const TDataSetState state = dataSet_->State();
   if (state != dsEdit && state != dsInsert)
-    throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    throw EDatabaseError(QStringLiteral("O registro não está em edição nem em inclusão."));
   if (!CanModify() || column_ < 0)
-    throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(DisplayName()));
+    throw EDatabaseError(QStringLiteral("O campo '%1' não pode ser alterado.").arg(DisplayName()));
 }
 
 void TField::Store(const db::Value& value) {
@@ -363,7 +363,7 @@ void TField::SetAsLargeInt(int64_t value) {
     case ftBCD:
       if (value > std::numeric_limits<int64_t>::max() / kScale ||
           value < std::numeric_limits<int64_t>::min() / kScale)
-        throw EConvertError(QStringLiteral("'%1' is not a valid currency value").arg(value));
+        throw EConvertError(QStringLiteral("'%1' não é um valor monetário válido.").arg(value));
       return Store(db::Value::Int(value * kScale));
     case ftFloat:
     case ftDateTime:
@@ -379,7 +379,7 @@ void TField::SetAsLargeInt(int64_t value) {
 
 void TField::SetAsFloat(double value) {
   CheckSettable();
-  if (!std::isfinite(value)) throw EConvertError(QStringLiteral("Invalid floating point operation"));
+  if (!std::isfinite(value)) throw EConvertError(QStringLiteral("Operação de ponto flutuante inválida."));
   switch (type_) {
     case ftBCD:
       return Store(db::Value::Int(Currency::FromDouble(value).Raw()));
@@ -450,31 +450,31 @@ db::Value TField::FromString(const QString& text) const {
     case ftInteger: {
       int32_t value = 0;
       if (!rtl::TryTypedToInt(rtl::Trim(text), value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw EConvertError(QStringLiteral("'%1' não é um número inteiro válido.").arg(text));
       return db::Value::Int(value);
     }
     case ftBCD: {
       Currency value;
       if (!rtl::TryTypedToCurr(rtl::Trim(text), value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw EConvertError(QStringLiteral("'%1' não é um valor monetário válido.").arg(text));
       return db::Value::Int(value.Raw());
     }
     case ftFloat: {
       double value = 0;
       if (!rtl::TryTypedToFloat(rtl::Trim(text), value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw EConvertError(QStringLiteral("'%1' não é um número válido.").arg(text));
       return db::Value::Float(value);
     }
     case ftDateTime: {
       TDateTime value = 0;
       if (!rtl::TryStrToDateTime(rtl::Trim(text), value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        throw EConvertError(QStringLiteral("'%1' não é uma data e hora válida.").arg(text));
       return db::Value::Float(value);
     }
     case ftBoolean: {
       bool value = false;
       if (!ParseBoolean(displayValues_, text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+        throw EConvertError(QStringLiteral("'%1' não é um valor lógico válido.").arg(text));
       return db::Value::Int(value ? -1 : 0);
     }
     default:
@@ -502,7 +502,7 @@ void TField::SetAsVariant(const QVariant& value) {
       return SetAsLargeInt(value.toLongLong());
     case QMetaType::ULongLong:
       if (value.toULongLong() > static_cast<qulonglong>(std::numeric_limits<int64_t>::max()))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
+        throw EConvertError(QStringLiteral("'%1' não é um número inteiro válido.").arg(value.toString()));
       return SetAsLargeInt(value.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float:

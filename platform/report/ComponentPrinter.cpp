@@ -20,6 +20,7 @@
 #include "platform/report/ReportLink.h"
 #include "platform/report/ReportProgress.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/DialogParent.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/Localizer.h"
 #include "platform/ui/SaveDialog.h"
@@ -173,7 +174,14 @@ void TComponentPrinter::Preview(bool modal) {
   printer->setFullPage(true);  // the link lays out its own margins from the paper's corner
   printer->setDocName(link.Caption());
 
-  auto dialog = std::make_unique<QPrintPreviewDialog>(printer.get(), QApplication::activeWindow());
+  // Above the window whose printer it is, and modal to it.
+  QWidget* parent = ui::DialogParent();
+  for (TComponent* owner = Owner(); owner != nullptr; owner = owner->Owner())
+    if (auto* widget = dynamic_cast<QWidget*>(owner)) {
+      parent = widget->window();
+      break;
+    }
+  auto dialog = std::make_unique<QPrintPreviewDialog>(printer.get(), parent);
   dialog->setObjectName(Name().isEmpty() ? QStringLiteral("PrintPreview")
                                          : Name() + QStringLiteral("Preview"));
   dialog->setAccessibleDescription(dialog->objectName());

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QProgressDialog>
 
+#include "platform/ui/DialogParent.h"
 #include "platform/ui/Localizer.h"
 
 namespace report {
@@ -10,7 +11,7 @@ namespace report {
 ReportProgress::ReportProgress(const QString& text, int pages)
     : dialog_(std::make_unique<QProgressDialog>(
           text, Localizer::Text(QStringLiteral("ReportProgressCancel"), QStringLiteral("Cancel")), 0, pages,
-          QApplication::activeWindow())) {
+          ui::DialogParent())) {
   dialog_->setObjectName(QStringLiteral("ReportProgress"));
   dialog_->setAccessibleDescription(dialog_->objectName());
   dialog_->setAccessibleName(text);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/ColumnWidth.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/RecordActions.h"
@@ -171,6 +173,12 @@ class GridCellDelegate : public QStyledItemDelegate {
   // Writes the editor's text; reports a refusal and answers false.
   bool Commit(QLineEdit* editor, const QModelIndex& index) {
     if (!editor->isModified() || !index.isValid()) return true;
+    // Typing starts the row's edit; a row no longer edited was cancelled or stored
+    // meanwhile, and the typing goes with it.
+    if (!RowEditing()) {
+      editor->setModified(false);
+      return true;
+    }
     bool ok = false;
     reporting_ = true;
     writing_ = true;
@@ -305,17 +313,32 @@ void TDBGrid::SetTitleAlignment(Qt::Alignment alignment) {
 }
 
 void TDBGrid::ApplyColumnWidths() {
-  const QFontMetrics metrics(font());
-  const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+  // Qt's cell keeps its focus-frame margin plus one pixel free on each side; a title its
+  // header margins, and the sort arrow's room when titles sort.
+  const int frame = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this);
+  const int headerMargin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+  ui::ColumnWidthRule rule;
+  rule.cellMargins = 2 * (frame + 1);
+  rule.titleExtra = 2 * headerMargin;
+  if ((options_ & dgTitleSort) != 0)
+    rule.titleExtra +=
+        style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, horizontalHeader()) + headerMargin;
   for (int column = 0; column < model_->FieldColumnCount(); ++column) {
     const TField* field = model_->ColumnField(column);
     int width = columnWidths_.value(field->FieldName().toLower(), 0);
-    if (width <= 0) {
-      width = std::max(field->DisplayWidth() * metrics.averageCharWidth(),
-                       metrics.horizontalAdvance(field->DisplayLabel())) +
-              padding;
-    }
+    if (width <= 0)
+      width = ui::ColumnWidthOf(font(), field->DisplayWidth(), horizontalHeader()->font(),
+                                field->DisplayLabel(), rule);
     horizontalHeader()->resizeSection(column, width);
+  }
+}
+
+void TDBGrid::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  // The window's font arrives after the columns were measured.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    ApplyColumnWidths();
   }
 }
 
@@ -377,7 +400,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     return;
   }
   QTableView::currentChanged(current, previous);
-  if (syncing_ || !current.isValid()) return;
+  if (syncing_ || !current.isValid() || model_->ChangingRows()) return;
   if (current.row() != model_->CursorRow()) MoveCursorTo(current.row());
 }
 

@@ -27,8 +27,9 @@ using TDBGridOptions = unsigned;
 
 // A grid over the visible fields of a data source's data set: one column per visible
 // field in field order, titled with its DisplayLabel, cells formatted by DisplayText and
-// aligned by the field's Alignment, widths from DisplayWidth (characters) unless set in
-// pixels. The selected row and the data set's cursor follow each other.
+// aligned by the field's Alignment, widths from DisplayWidth (digits "0" of the grid's
+// font, the title's caption when wider) unless set in pixels. The selected row and the data set's cursor
+// follow each other.
 //
 // Keys: Ctrl+Delete deletes the current row (asking first with dgConfirmDelete). With
 // dgEditing: typing edits the current cell (the data set goes into edit state; the field
@@ -85,6 +86,7 @@ class TDBGrid : public QTableView, public TComponent {
   void NameChanged() override;
   void keyPressEvent(QKeyEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void ApplyOptions();

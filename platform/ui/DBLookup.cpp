@@ -227,7 +227,20 @@ void TDBLookupComboBox::ShowField() {
   if (row < 0) setEditText(QString());
   lineEdit()->setReadOnly(!link_.CanModify());
   if (field != nullptr && accessibleName().isEmpty()) setAccessibleName(field->DisplayLabel());
+  NameTextBox();
   showing_ = false;
+}
+
+void TDBLookupComboBox::NameTextBox() {
+  // The typing box inside takes the focus: it must announce the box's label, not only
+  // the value it holds.
+  if (lineEdit() != nullptr && lineEdit()->accessibleName() != accessibleName())
+    lineEdit()->setAccessibleName(accessibleName());
+}
+
+void TDBLookupComboBox::showEvent(QShowEvent* event) {
+  NameTextBox();
+  QComboBox::showEvent(event);
 }
 
 void TDBLookupComboBox::Choose(int row) {

@@ -66,9 +66,11 @@ class TDBLookupComboBox : public QComboBox, public TComponent {
   void focusOutEvent(QFocusEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void showPopup() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void ShowField();
+  void NameTextBox();
   void Choose(int row);
   void ChooseTyped();
   void ClearField();

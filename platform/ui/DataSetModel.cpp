@@ -118,9 +118,11 @@ void DataSetModel::LayoutChanged() {
 
 void DataSetModel::RowsInserted(int first, int count) {
   if (count <= 0) return;
+  ++changingRows_;
   beginInsertRows({}, first, first + count - 1);
   rows_ += count;
   endInsertRows();
+  --changingRows_;
   // The view's current row moved down with the rows put before it, while the cursor
   // may have stayed at its number (a row inserted at the cursor): follow it again.
   if (lastCursor_ >= first) lastCursor_ += count;
@@ -129,9 +131,11 @@ void DataSetModel::RowsInserted(int first, int count) {
 
 void DataSetModel::RowsRemoved(int first, int count) {
   if (count <= 0) return;
+  ++changingRows_;
   beginRemoveRows({}, first, first + count - 1);
   rows_ -= count;
   endRemoveRows();
+  --changingRows_;
   if (lastCursor_ >= first + count)
     lastCursor_ -= count;
   else if (lastCursor_ >= first)

@@ -44,6 +44,8 @@ class DataSetModel : public QAbstractTableModel {
   int ColumnOfField(const TField* field) const;
   // The data set's current row, -1 when there is none.
   int CursorRow() const;
+  // While rows come or go: the view's current row moves with them, not the cursor.
+  bool ChangingRows() const { return changingRows_ > 0; }
 
   // Moves the data set's cursor to the row; false when it did not get there (a move
   // that posted and failed raises).
@@ -77,6 +79,7 @@ class DataSetModel : public QAbstractTableModel {
  private:
   class Link;
   friend class Link;
+  int changingRows_ = 0;
 
   void Reload();
   void LayoutChanged();

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/AppTitle.h"
+#include "platform/ui/DialogParent.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ QList<BoxButton> ButtonsOf(int flags) {
 }
 
 int RunRealBox(const QString& text, const QString& caption, int flags) {
-  QMessageBox box(QApplication::activeWindow());
+  QMessageBox box(ui::DialogParent());
+  box.setWindowModality(Qt::ApplicationModal);
   box.setObjectName(QStringLiteral("MessageBox"));
   box.setWindowTitle(caption);
   box.setText(text);
@@ -112,7 +114,7 @@ QString CompleteExtension(const QString& path, const QString& defaultExt) {
 }
 
 QString RunRealSaveDialog(const SaveDialogRequest& request) {
-  QFileDialog dialog(QApplication::activeWindow(),
+  QFileDialog dialog(ui::DialogParent(),
                      request.Title.isEmpty() ? QStringLiteral("Salvar como") : request.Title);
   dialog.setObjectName(QStringLiteral("SaveDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);

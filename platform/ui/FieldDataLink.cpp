@@ -30,6 +30,13 @@ void TFieldDataLink::Reset() {
 
 void TFieldDataLink::WritePending() {
   if (!modified_ || field_ == nullptr || writing_) return;
+  // Text typed into a row whose edit was cancelled goes with the row; it must not start
+  // an edit of the row the cursor landed on.
+  const TDataSet* ds = DataSet();
+  if (ds == nullptr || (ds->State() != dsEdit && ds->State() != dsInsert)) {
+    modified_ = false;
+    return;
+  }
   writing_ = true;
   try {
     Call(OnUpdateData);

@@ -3,17 +3,27 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
 #include <QWindow>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogParent.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/Fonts.h"
+
+namespace {
+
+// How long Refresh waits at most for a new window to be exposed.
+constexpr qint64 kExposeWaitMs = 2000;
+
+}  // namespace
 
 QColor ButtonFaceColor() {
   return QApplication::palette().color(QPalette::Active, QPalette::Button);
@@ -21,6 +31,7 @@ QColor ButtonFaceColor() {
 
 TForm::TForm(TComponent* owner) : QWidget(nullptr, Qt::Window), TComponent(owner) {
   setFont(ui::WindowFont());
+  ui::TrackDialogParents();
 }
 
 TForm::~TForm() {
@@ -67,6 +78,7 @@ void TForm::setVisible(bool visible) {
     const bool first = !shownOnce_;
     if (first && borderStyle_ == bsDialog) setFixedSize(size());
     shownOnce_ = true;
+    StandOverOwner();
     QWidget::setVisible(true);
     // Centred once shown, when the frame around the client area is known.
     if (first && position_ == poScreenCenter) CenterOnScreen();
@@ -85,6 +97,26 @@ void TForm::CenterOnScreen() {
   QRect frame = frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());
   move(frame.topLeft());
+}
+
+void TForm::StandOverOwner() {
+  // Windows the old toolkit's windows owned stayed above their owner; without this a
+  // list opened from the maximised main window can end up behind it.
+  const auto* ownerWidget = dynamic_cast<const QWidget*>(Owner());
+  if (ownerWidget == nullptr || ownerWidget->window() == this) return;
+  QWindow* ownerWindow = ownerWidget->window()->windowHandle();
+  if (ownerWindow == nullptr) return;
+  create();
+  if (QWindow* own = windowHandle(); own != nullptr && own->transientParent() != ownerWindow)
+    own->setTransientParent(ownerWindow);
+}
+
+void TForm::CenterRestored() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  QRect restored(QPoint(0, 0), size());
+  restored.moveCenter(screen->availableGeometry().center());
+  move(restored.topLeft());
 }
 
 void TForm::Show() {
@@ -177,10 +209,20 @@ void TForm::Release() {
 }
 
 void TForm::Refresh() {
-  // Before the loop runs a new window may not be exposed yet; let it be, then paint.
-  if (isVisible() && windowHandle() != nullptr && !windowHandle()->isExposed())
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Before the loop runs, a new window is on screen only once the window system has
+  // mapped and exposed it, which takes more than one pass of events under a window
+  // manager. Painting earlier paints nothing, and the caller may block for long next.
+  if (isVisible() && windowHandle() != nullptr) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      if (!windowHandle()->isExposed()) QThread::msleep(5);
+    }
+  }
   repaint();
+  // Hands what was painted to the window system now.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TForm::SetDefaultButton(QAbstractButton* button) {
@@ -225,6 +267,8 @@ void TForm::SetWindowState(TWindowState state) {
       setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
       break;
     case wsMaximized:
+      // The place it gets back when restored is taken now: centred, if so designed.
+      if (!shownOnce_ && position_ == poScreenCenter && !isMaximized()) CenterRestored();
       setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
       break;
   }

@@ -139,6 +139,10 @@ class TForm : public QWidget, public TComponent {
 
  private:
   void CenterOnScreen();
+  // Before a window is first maximised: the place it is restored to, centred.
+  void CenterRestored();
+  // An owned window stays above the window that owns it.
+  void StandOverOwner();
   // End of a modal run: OnClose may refuse (caNone) or free the window.
   void CloseModal();
   void PressButton(QAbstractButton* button);

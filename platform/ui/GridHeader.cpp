@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kFilterButtonWidth = 13;
 constexpr int kSortArrowWidth = 9;
+constexpr int kCaptionMargin = 3;
 
 }  // namespace
 
@@ -29,6 +30,10 @@ QSize GridHeader::sizeHint() const {
   QSize size = QHeaderView::sizeHint();
   size.setHeight(std::max(size.height(), fontMetrics().height() + 8));
   return size;
+}
+
+int GridHeader::CaptionRoom(bool filterButton) {
+  return 2 * kCaptionMargin + kSortArrowWidth + (filterButton ? kFilterButtonWidth : 0);
 }
 
 QRect GridHeader::FilterButtonRect(int logical) const {
@@ -56,7 +61,7 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logical)
   style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
 
   // The caption keeps clear of the sort arrow and the filter button.
-  QRect label = rect.adjusted(3, 0, -3, 0);
+  QRect label = rect.adjusted(kCaptionMargin, 0, -kCaptionMargin, 0);
   if (state.filterButton) label.setRight(label.right() - kFilterButtonWidth);
   if (state.sortOrder != 0) label.setRight(label.right() - kSortArrowWidth);
   QStyleOptionHeader text = opt;

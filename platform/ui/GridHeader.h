@@ -30,6 +30,8 @@ class GridHeader : public QHeaderView {
   // Whether sections may be dragged at all.
   std::function<bool(int logical)> CanDrag;
 
+  // Pixels a section keeps beside its caption: margins, sort arrow, filter button.
+  static int CaptionRoom(bool filterButton);
   // The filter button's area of a section, in viewport coordinates.
   QRect FilterButtonRect(int logical) const;
   // Where a column dropped at x (viewport) would go: a visual index, count() for the end.

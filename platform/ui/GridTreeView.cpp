@@ -3,11 +3,33 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "platform/ui/GridModel.h"
 #include "platform/ui/Localizer.h"
 
 namespace ui {
+
+namespace {
+
+// Every row, data or group, as tall as the view says: uniform heights take the first
+// row's hint, which must already hold the group rows' bold text.
+class RowHeightDelegate : public QStyledItemDelegate {
+ public:
+  explicit RowHeightDelegate(GridTreeView* view) : QStyledItemDelegate(view), view_(view) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(view_->RowHeight());
+    return size;
+  }
+
+ private:
+  GridTreeView* view_;
+};
+
+}  // namespace
 
 GridTreeView::GridTreeView(QWidget* parent) : QTreeView(parent) {
   setUniformRowHeights(true);
@@ -22,6 +44,7 @@ GridTreeView::GridTreeView(QWidget* parent) : QTreeView(parent) {
   setSortingEnabled(false);
   setDragEnabled(false);
   setAcceptDrops(false);
+  setItemDelegate(new RowHeightDelegate(this));
 }
 
 void GridTreeView::SetGridModel(GridModel* model) {
@@ -29,8 +52,23 @@ void GridTreeView::SetGridModel(GridModel* model) {
   setModel(model);
 }
 
+QFont GridTreeView::GroupFont() const {
+  QFont bold = font();
+  bold.setBold(true);
+  return bold;
+}
+
 int GridTreeView::RowHeight() const {
-  return std::max(fontMetrics().height() + 4, 18);
+  // The taller of the data rows' font and the group rows' bold one, with the cell's
+  // margins above and below.
+  const int text = std::max(fontMetrics().height(), QFontMetrics(GroupFont()).height());
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, this) + 1;
+  return std::max(text + 2 * margin, 18);
+}
+
+void GridTreeView::changeEvent(QEvent* event) {
+  QTreeView::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) doItemsLayout();
 }
 
 int GridTreeView::RowsPerPage() const {
@@ -57,9 +95,7 @@ void GridTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
   painter->setPen(palette().color(QPalette::Mid));
   painter->drawLine(band.bottomLeft(), band.bottomRight());
   drawBranches(painter, QRect(x0 + indent, option.rect.top(), indentation(), option.rect.height()), index);
-  QFont bold = painter->font();
-  bold.setBold(true);
-  painter->setFont(bold);
+  painter->setFont(GroupFont());
   painter->setPen(current ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text));
   painter->drawText(band.adjusted(indentation() + 2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
                     gridModel_->GroupRowText(gridModel_->NodeOf(index)));

@@ -17,7 +17,10 @@ class GridTreeView : public QTreeView {
 
   void SetGridModel(GridModel* model);
   // Height of one row, the same for every row (uniform heights keep 100,000 rows cheap).
+  // Measured from the fonts in use, the group rows' bold one included.
   int RowHeight() const;
+  // The group rows' font.
+  QFont GroupFont() const;
   // Rows that fit the viewport, for page moves.
   int RowsPerPage() const;
   // The last row shown (End key).
@@ -28,6 +31,7 @@ class GridTreeView : public QTreeView {
                const QModelIndex& index) const override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   GridModel* gridModel_ = nullptr;

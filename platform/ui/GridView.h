@@ -61,6 +61,8 @@ class TGridColumn : public QObject, public TComponent {
   void SetCaption(const QString& caption);
   TAlignment HeaderAlignmentHorz() const { return headerAlignment_; }
   void SetHeaderAlignmentHorz(TAlignment alignment);
+  // Until set, what the field's display width (digits "0" of the grid's font) and the
+  // caption need.
   int Width() const { return width_; }
   void SetWidth(int width);
   bool Visible() const { return visible_; }
@@ -98,6 +100,7 @@ class TGridColumn : public QObject, public TComponent {
   QString caption_;
   TAlignment headerAlignment_ = taLeftJustify;
   int width_ = kDefaultWidth;
+  bool autoWidth_ = true;
   bool visible_ = true;
   TGridSortOrder sortOrder_ = soNone;
   bool filtered_ = false;
@@ -277,6 +280,7 @@ class TGridDBTableView : public QWidget, public TComponent {
 
  protected:
   void NameChanged() override;
+  void changeEvent(QEvent* event) override;
 
  private:
   friend class TGridColumn;
@@ -290,6 +294,7 @@ class TGridDBTableView : public QWidget, public TComponent {
   void ColumnsChanged();
   void ApplyHeaderState();
   void UpdateSection(TGridColumn* column);
+  int AutoWidth(const TGridColumn* column) const;
   void BindFields();
   // Rows must be built again; dataChanged: the data set's rows changed too.
   void RowsChanged(bool dataChanged);
@@ -347,6 +352,7 @@ class TGridDBTableView : public QWidget, public TComponent {
   bool pendingData_ = false;
   bool syncing_ = false;
   bool destroying_ = false;
+  bool sizingSection_ = false;
 };
 
 // The grid control: a frame holding its one table view.

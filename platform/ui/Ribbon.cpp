@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -192,6 +193,7 @@ class TRibbonTabBar final : public QTabBar {
 class TRibbonApplicationButton final : public QAbstractButton {
  public:
   explicit TRibbonApplicationButton(QWidget* parent) : QAbstractButton(parent) {
+    ui::InstallRibbonAccessibility();  // before the first question a name change may raise
     NameControl(this, QStringLiteral("RibbonApplicationButton"));
     // No visible text: screen readers need a name.
     setAccessibleName(QStringLiteral("Menu do aplicativo"));
@@ -506,32 +508,6 @@ TRibbonGroup* TRibbonTab::AddGroup(const QString& name) {
 }
 
 // ---------------------------------------------------------------------------------
-// Application menu
-
-TApplicationMenu::TApplicationMenu(QWidget* parent) : QMenu(parent) {
-  setFont(TBarManager::ItemFont());
-  setMinimumWidth(180);
-  const TRibbonColors c = TRibbonColors::Blue();
-  setStyleSheet(QStringLiteral("QMenu { background: #FBFCFE; border: 1px solid %1; padding: 3px; }"
-                               "QMenu::item { color: %2; padding: 6px 32px 6px 30px; border: 1px solid "
-                               "transparent; border-radius: 2px; }"
-                               "QMenu::item:selected { border-color: %3; background: qlineargradient("
-                               "x1:0, y1:0, x2:0, y2:1, stop:0 %4, stop:1 %5); }"
-                               "QMenu::icon { padding-left: 6px; }")
-                    .arg(c.PanelBorder.name(), c.ItemText.name(), c.HotBorder.name(), c.HotTop.name(),
-                         c.HotBottom.name()));
-}
-
-TBarButton* TApplicationMenu::AddButton(const QString& name, const QString& caption, const QIcon& picture) {
-  auto* button = new TBarButton(this);
-  button->setObjectName(name);
-  button->SetCaption(caption);
-  if (!picture.isNull()) button->setIcon(picture);
-  addAction(button);
-  return button;
-}
-
-// ---------------------------------------------------------------------------------
 // The ribbon
 
 namespace {
@@ -546,6 +522,7 @@ TRibbon::TRibbon(QWidget* parent)
       pages_(new QStackedWidget(this)),
       schemeName_(QStringLiteral("Blue")),
       colors_(TRibbonColors::Blue()) {
+  ui::InstallRibbonAccessibility();
   setFocusPolicy(Qt::NoFocus);
   setFont(TBarManager::ItemFont());
   setFixedHeight(kHeight);

@@ -239,3 +239,12 @@ class TRibbon : public QWidget {
   QString schemeName_;
   TRibbonColors colors_;
 };
+
+namespace ui {
+
+// Gives the ribbon's application button an accessible interface that holds the
+// application menu, so a screen reader reaches its items while it is closed. TRibbon
+// calls it; safe to call repeatedly.
+void InstallRibbonAccessibility();
+
+}  // namespace ui

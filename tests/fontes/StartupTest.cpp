@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QTimer>
 #include <map>
 
@@ -215,5 +216,26 @@ TEST(DisplayTest, NeedsADisplayOrAChosenPlatform) {
   unsetenv("DISPLAY");
   for (const auto& [n, v] : saved) setenv(n.c_str(), v.c_str(), 1);
 }
+
+#ifdef QUORVEL_PROGRAM
+// A display whose X server is gone: a Portuguese line and a failure code, not Qt's abort.
+TEST(DisplayTest, AnXServerThatIsGoneIsSaidInPortugueseAndFails) {
+  testsupport::ScopedExeFolder folder;
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":87"));  // nobody serves it
+  program.setProcessEnvironment(env);
+  program.setWorkingDirectory(folder.Folder());
+  program.start(QStringLiteral(QUORVEL_PROGRAM), {});
+  ASSERT_TRUE(program.waitForFinished(60000));
+  const QString errors = QString::fromUtf8(program.readAllStandardError());
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "not aborted";
+  EXPECT_NE(program.exitCode(), 0);
+  EXPECT_TRUE(errors.contains(QStringLiteral("não foi possível abrir a sessão gráfica (DISPLAY=:87)")))
+      << errors.toStdString();
+}
+#endif
 
 }  // namespace

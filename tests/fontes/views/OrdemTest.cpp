@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -201,6 +204,34 @@ TEST_F(OrdemTest, WindowAndControlsAreLaidOutAsDesigned) {
     EXPECT_EQ(navigator->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(Find<TDBGrid>(f, "DBGrid1")->ConfirmDelete());
     EXPECT_TRUE(Find<TDBGrid>(f, "DBGrid1")->Options() & dgEditing);
+  });
+}
+
+// Each lookup box, and the typing box inside it that takes the focus, is announced by
+// its label.
+TEST_F(OrdemTest, LookupBoxesAreNamedByTheirLabels) {
+  Alterar(3, [](TfOrdem& f) {
+    const struct {
+      const char* box;
+      const char* label;
+      const char* caption;
+    } boxes[] = {{"DBLookupComboBox1", "Label2", "Cliente"},
+                 {"_boxRecebido", "Label3", "Recebido por"},
+                 {"_boxEntregue", "Label4", "Entregue por"}};
+    for (const auto& b : boxes) {
+      SCOPED_TRACE(b.box);
+      auto* box = Find<QComboBox>(f, b.box);
+      const QString caption = QString::fromUtf8(b.caption);
+      EXPECT_EQ(Find<QLabel>(f, b.label)->buddy(), box);
+      // Qt names a combo box by its value on Linux; the label comes as its "labelled by".
+      bool labelled = false;
+      for (const auto& [other, relation] :
+           QAccessible::queryAccessibleInterface(box)->relations(QAccessible::Label))
+        labelled = labelled || other->object() == Find<QLabel>(f, b.label);
+      EXPECT_TRUE(labelled);
+      ASSERT_NE(box->lineEdit(), nullptr);
+      EXPECT_EQ(QAccessible::queryAccessibleInterface(box->lineEdit())->text(QAccessible::Name), caption);
+    }
   });
 }
 
@@ -415,6 +446,39 @@ TEST_F(OrdemTest, ANewItemStartsWithQuantityOneAndTheOrdersId) {
     }
     EXPECT_EQ(Find<TDBGrid>(f, "DBGrid1")->model()->rowCount(), 3);
   });
+}
+
+TEST_F(OrdemTest, CancelInTheItemGridDropsATypedCellQuietly) {
+  Alterar(3, [this](TfOrdem& f) {
+    TDataSet* itens = Itens(f);
+    auto* grid = Find<TDBGrid>(f, "DBGrid1");
+    auto* navigator = Find<TDBNavigator>(f, "DBNavigator1");
+    for (const TNavigateBtn start : {nbInsert, nbEdit}) {
+      SCOPED_TRACE(start == nbInsert ? "insert" : "edit");
+      boxes_.boxes.clear();
+      itens->First();
+      const int rows = grid->model()->rowCount();
+      const QString before = Field(itens, "produto_descricao")->AsString();
+      navigator->Button(start)->click();
+      const QModelIndex index = grid->model()->index(
+          grid->currentIndex().row(), grid->ColumnOfField(QStringLiteral("produto_descricao")));
+      grid->setFocus();
+      grid->setCurrentIndex(index);
+      grid->edit(index);
+      auto* editor = qobject_cast<QLineEdit*>(grid->CellEditor());
+      ASSERT_NE(editor, nullptr);
+      uitest::TypeInto(editor, QString(256, QLatin1Char('x')));
+      QTest::mouseClick(navigator->Button(nbCancel), Qt::LeftButton);
+      QApplication::processEvents();
+      EXPECT_TRUE(boxes_.boxes.empty()) << boxes_.boxes.front().text.toStdString();
+      EXPECT_EQ(itens->State(), dsBrowse);
+      EXPECT_EQ(grid->model()->rowCount(), rows);
+      if (start == nbEdit) {
+        EXPECT_EQ(Field(itens, "produto_descricao")->AsString(), before);
+      }
+    }
+  });
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM itens_os WHERE os_id = 3")), 2);
 }
 
 TEST_F(OrdemTest, AnOrderWithoutIdRefusesItsItemUntilTheOrderIsSaved) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QPointer>
@@ -29,6 +30,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/GridHeader.h"
 #include "platform/ui/GridModel.h"
+#include "platform/ui/GridTreeView.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/SaveDialog.h"
 #include "tests/platform/report/PageExpectations.h"
@@ -227,9 +229,16 @@ TEST_F(PesquisarOrdemTest, WindowGridAndButtonsAreLaidOutAsDesigned) {
     TGridColumn* column = view->Columns(i);
     titles << view->Model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
     EXPECT_EQ(column->HeaderAlignmentHorz(), taCenter) << i;
-    const int width = column->FieldName() == QStringLiteral("c.nome") ? 246 : TGridColumn::kDefaultWidth;
-    EXPECT_EQ(column->Width(), width) << i;
-    EXPECT_EQ(view->Header()->sectionSize(i), width) << i;
+    // The client's column as designed; the others as their display width in digits "0"
+    // of the grid's font needs (ColumnWidthsTest checks they show their values in full).
+    EXPECT_EQ(view->Header()->sectionSize(i), column->Width()) << i;
+    if (column->FieldName() == QStringLiteral("c.nome")) {
+      EXPECT_EQ(column->Width(), 246);
+    } else {
+      EXPECT_GE(column->Width(), column->Field()->DisplayWidth() *
+                                     QFontMetrics(view->Rows()->font()).horizontalAdvance(QLatin1Char('0')))
+          << i;
+    }
   }
   EXPECT_EQ(titles, kTitles);
   EXPECT_TRUE(view->NavigatorVisible());

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSet>
 #include <QTest>
@@ -429,6 +430,42 @@ TEST_F(RegistersTest, AClientAddedWithTheNavigatorIsStoredAndListedOnReopening) 
   EXPECT_EQ(GridRows(f), 9);
   EXPECT_TRUE(DM->adsClientes->Locate(QStringLiteral("nome"), QStringLiteral("Zélia Gonçalves")));
   EXPECT_EQ(f->cxDBTextEdit2->text(), QStringLiteral("(27) 3322-1100"));
+}
+
+TEST_F(RegistersTest, CancelDropsWhatWasTypedQuietlyInEveryRegister) {
+  const QString longText(256, QLatin1Char('x'));
+  for (const char* caption : {"Clientes", "Serviços", "Usuários"}) {
+    for (const QString& typed : {QStringLiteral("Zélia Gonçalves"), longText}) {
+      for (const TNavigateBtn start : {nbInsert, nbEdit}) {
+        SCOPED_TRACE(std::string(caption) + (start == nbInsert ? " insert " : " edit ") +
+                     std::to_string(typed.size()));
+        TRegisterForm* f = OpenByName(QString::fromUtf8(caption));
+        TDataSet* ds = f->DBNavigator1->DataSource()->DataSet();
+        auto* box = f->findChild<QLineEdit*>(QStringLiteral("cxDBTextEdit1"));
+        ASSERT_NE(box, nullptr);
+        const int rows = GridRows(f);
+        const QString before = box->text();
+        boxes_.Answer({});
+        Press(f->DBNavigator1, start);
+        TypeInto(box, typed);
+        Press(f->DBNavigator1, nbCancel);
+        EXPECT_TRUE(boxes_.boxes.empty()) << boxes_.boxes.front().text.toStdString();
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(GridRows(f), rows);
+        EXPECT_EQ(box->text(), before);
+        // Leaving the box afterwards writes nothing either.
+        f->DBGrid1->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes_.boxes.empty());
+        EXPECT_EQ(ds->State(), dsBrowse);
+        f->Close();
+        uitest::ProcessDeferredDeletes();
+      }
+    }
+  }
+  EXPECT_EQ(Db(QStringLiteral("SELECT count(*) FROM Clientes")), QStringList{"8"});
+  EXPECT_EQ(Db(QStringLiteral("SELECT nome FROM Clientes WHERE id = 1")),
+            QStringList{QStringLiteral("Maria Aparecida Souza")});
 }
 
 TEST_F(RegistersTest, ANameLongerThanTheColumnIsRefusedAndKept) {

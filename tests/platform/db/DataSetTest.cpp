@@ -81,7 +81,7 @@ TEST_F(DataSetTest, ColumnsOfTheTablesGetTheirKindsAndValues) {
   EXPECT_TRUE(ds->FieldByName(QStringLiteral("dt_saida"))->IsNull());
   EXPECT_EQ(ds->FindField(QStringLiteral("nada")), nullptr);
   EXPECT_EQ(DatabaseErrorOf([&] { ds->FieldByName(QStringLiteral("nada")); }),
-            QStringLiteral("Field 'nada' not found"));
+            QStringLiteral("Campo 'nada' não encontrado."));
 
   TADODataSet* names = OpenQuery(QStringLiteral("SELECT ID ,NOME FROM CLIENTES WHERE NOME = \"ANA\""));
   EXPECT_EQ(FieldNames(*names), QStringList({"id", "nome"}));  // the column's own name, compared without case
@@ -230,21 +230,22 @@ TEST_F(DataSetTest, FieldSettersCheckStateKindAndSize) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT * FROM itens_os"));
   TField* qtde = ds->FieldByName(QStringLiteral("item_qtde"));
   EXPECT_EQ(DatabaseErrorOf([&] { qtde->SetAsFloat(2); }),
-            QStringLiteral("Dataset not in edit or insert mode"));
+            QStringLiteral("O registro não está em edição nem em inclusão."));
   ds->Edit();
   EXPECT_EQ(DatabaseErrorOf([&] { ds->FieldByName(QStringLiteral("id"))->SetAsInteger(7); }),
-            QStringLiteral("Field 'id' cannot be modified"));
+            QStringLiteral("O campo 'id' não pode ser alterado."));
   ds->FieldByName(QStringLiteral("servico_id"))->SetReadOnly(true);
   ds->FieldByName(QStringLiteral("servico_id"))->SetDisplayLabel(QStringLiteral("Serviço"));
   EXPECT_EQ(DatabaseErrorOf([&] { ds->FieldByName(QStringLiteral("servico_id"))->SetAsInteger(7); }),
-            QStringLiteral("Field 'Serviço' cannot be modified"));
+            QStringLiteral("O campo 'Serviço' não pode ser alterado."));
   const struct {
     const char* field;
     const char* text;
     const char* error;
   } conversions[] = {
-      {"os_id", "abc", "'abc' is not a valid integer value"},
-      {"item_qtde", "1x", "'1x' is not a valid floating point value"},
+      {"os_id", "abc", "'abc' não é um número inteiro válido."},
+      {"item_qtde", "1x", "'1x' não é um número válido."},
+      {"item_vlr", "R$", "'R$' não é um valor monetário válido."},
   };
   for (const auto& c : conversions) {
     try {
@@ -292,7 +293,7 @@ TEST_F(DataSetTest, SortOrdersTheSnapshotOnTheClient) {
   ds->SetSort(QString());
   EXPECT_EQ(ids(), QStringLiteral("1,2,3,4,5"));
   EXPECT_EQ(DatabaseErrorOf([&] { ds->SetSort(QStringLiteral("nada")); }),
-            QStringLiteral("Field 'nada' not found"));
+            QStringLiteral("Campo 'nada' não encontrado."));
 
   ds->SetSort(QStringLiteral("nome"));
   ASSERT_TRUE(ds->Locate(QStringLiteral("id"), 5));
@@ -331,11 +332,12 @@ TEST_F(DataSetTest, PersistentFieldsBindByNameAndAreTheOnlyFields) {
   auto* wrong = new TDateTimeField(&owner_);
   wrong->SetFieldName(QStringLiteral("telefone"));
   wrong->SetDataSet(ds);
-  EXPECT_EQ(DatabaseErrorOf([&] { ds->Open(); }),
-            QStringLiteral("Type mismatch for field 'telefone', expecting: DateTime actual: WideString"));
+  EXPECT_EQ(
+      DatabaseErrorOf([&] { ds->Open(); }),
+      QStringLiteral("Tipo incompatível no campo 'telefone': esperado DateTime, encontrado WideString."));
   EXPECT_FALSE(ds->Active());
   wrong->SetFieldName(QStringLiteral("fax"));
-  EXPECT_EQ(DatabaseErrorOf([&] { ds->Open(); }), QStringLiteral("Field 'fax' not found"));
+  EXPECT_EQ(DatabaseErrorOf([&] { ds->Open(); }), QStringLiteral("Campo 'fax' não encontrado."));
   delete wrong;
   ds->Open();
   EXPECT_EQ(ds->FieldCount(), 2);

@@ -72,9 +72,15 @@ TEST_F(GridTest, ColumnsAreTheVisibleFieldsTitledFormattedAndAligned) {
 TEST_F(GridTest, WidthsComeFromDisplayWidthUnlessSetInPixels) {
   TDBGrid* grid = UsersGrid();
   const int login = grid->ColumnOfField(QStringLiteral("login"));
-  const int average = grid->fontMetrics().averageCharWidth();
-  EXPECT_GE(grid->columnWidth(login), 25 * average);
-  EXPECT_LT(grid->columnWidth(login), 25 * average + 30);
+  // Display widths count digits "0" of the grid's font, as the old toolkit did.
+  const int digit = grid->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  EXPECT_GE(grid->columnWidth(login), 25 * digit);
+  EXPECT_LT(grid->columnWidth(login), 25 * digit + 12);
+  // A caption wider than its values widens its column.
+  users_->FieldByName(QStringLiteral("login"))->SetDisplayWidth(1);
+  users_->FieldByName(QStringLiteral("login"))->SetDisplayLabel(QStringLiteral("Identificação do operador"));
+  EXPECT_GE(grid->columnWidth(login), grid->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                          QStringLiteral("Identificação do operador")));
   grid->SetColumnWidth(QStringLiteral("LOGIN"), 246);
   EXPECT_EQ(grid->columnWidth(login), 246);
   // Changing a field's label keeps the columns (no reset) and re-titles them.

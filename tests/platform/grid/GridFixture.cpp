@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/db/Field.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/GridHeader.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/GridTreeView.h"
@@ -119,7 +120,10 @@ void GridTest::Open(const std::vector<Order>& orders) {
   source_ = new TDataSource(owner);
   source_->SetDataSet(list_);
 
+  // The search window's size and face.
+  ui::InstallFonts();
   window_ = std::make_unique<QWidget>();
+  window_->setFont(ui::WindowFont());
   window_->resize(894, 464);
   auto* layout = new QVBoxLayout(window_.get());
   grid_ = new TGrid(owner, window_.get());

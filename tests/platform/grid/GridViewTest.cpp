@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -41,7 +42,10 @@ TEST_F(GridTest, ColumnsAreTitledWithTheFieldLabelsCentredAndKeepTheirWidths) {
     EXPECT_EQ(view_->Columns(i)->Index(), i);
   }
   EXPECT_EQ(view_->Header()->sectionSize(Logical(QStringLiteral("c.nome"))), 246);
-  EXPECT_EQ(view_->Header()->sectionSize(Logical(QStringLiteral("id"))), TGridColumn::kDefaultWidth);
+  // The others as wide as their display width in digits "0" of the grid's font.
+  const QFontMetrics digits(view_->Rows()->font());
+  EXPECT_GE(view_->Header()->sectionSize(Logical(QStringLiteral("id"))),
+            digits.horizontalAdvance(QStringLiteral("000000000")));
   EXPECT_EQ(ShownTexts(QStringLiteral("c.nome")),
             Strings({"Bruno Lima", "Ana Souza", "Ana Souza", "", "Célia Ramos"}));
   EXPECT_EQ(ShownTexts(QStringLiteral("vlr_total")),
@@ -56,6 +60,30 @@ TEST_F(GridTest, ColumnsAreTitledWithTheFieldLabelsCentredAndKeepTheirWidths) {
     ASSERT_NE(widget, nullptr) << part;
     EXPECT_EQ(widget->accessibleDescription(), widget->objectName());
     EXPECT_FALSE(widget->accessibleName().isEmpty()) << part;
+  }
+}
+
+TEST_F(GridTest, GroupRowsAreAsTallAsTheirBoldTextInEveryFont) {
+  OpenSample();
+  Column(QStringLiteral("c.nome"))->SetGroupIndex(0);
+  view_->ExpandAll();
+  ui::GridTreeView* rows = view_->Rows();
+  for (int pixels : {11, 16, 24}) {
+    QFont font = rows->font();
+    font.setPixelSize(pixels);
+    window_->setFont(font);
+    QApplication::processEvents();
+    QFont bold = rows->font();
+    bold.setBold(true);
+    const QModelIndex group = rows->model()->index(0, 0);
+    ASSERT_TRUE(view_->Model()->IsGroup(group));
+    const QString text = group.data().toString();
+    ASSERT_FALSE(text.isEmpty());
+    const int groupHeight = rows->visualRect(group).height();
+    EXPECT_GE(groupHeight, QFontMetrics(bold).height()) << pixels;
+    EXPECT_GE(groupHeight, QFontMetrics(bold).boundingRect(text).height()) << pixels;
+    const QModelIndex data = rows->model()->index(0, 0, group);
+    EXPECT_GE(rows->visualRect(data).height(), QFontMetrics(rows->font()).height()) << pixels;
   }
 }
 

@@ -7,7 +7,9 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/AppTitle.h"
+#include "platform/ui/DialogParent.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/SaveDialog.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -210,3 +212,32 @@ TEST(SaveDialogTest, CancelledRealDialogGivesEmptyText) {
 }
 
 }  // namespace
+
+// A box belongs to the window whose command asked it, not to whichever window happens to
+// be active: it stays above that window and modal.
+TEST(MessageBoxParentTest, TheWindowTheOperatorActedInOwnsTheBox) {
+  TForm first(nullptr);
+  TForm second(nullptr);
+  auto* ask = new QPushButton(QStringLiteral("Perguntar"), &second);
+  QObject::connect(ask, &QPushButton::clicked, ask, [] {
+    MessageBox(QStringLiteral("Deseja realmente excluir o registro?"), QStringLiteral("CONFIRME"), 36);
+  });
+  first.Show();
+  second.Show();
+  first.activateWindow();
+  QWidget* parent = nullptr;
+  bool modal = false;
+  uitest::WhenShown<QMessageBox>([&](QMessageBox* box) {
+    parent = box->parentWidget();
+    modal = box->isModal();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  QTest::mouseClick(ask, Qt::LeftButton);
+  EXPECT_EQ(parent, &second);
+  EXPECT_TRUE(modal);
+  // Once it is gone, its window is the one a further box belongs to, until the operator
+  // turns to another.
+  EXPECT_EQ(ui::DialogParent(), &second);
+  QTest::mouseClick(&first, Qt::LeftButton);
+  EXPECT_EQ(ui::DialogParent(), &first);
+}

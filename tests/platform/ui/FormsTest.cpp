@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
@@ -301,3 +302,32 @@ TEST_F(FormsTest, DesignHelpers) {
 }
 
 }  // namespace
+
+// The main window's case: shown maximised, it is back in the middle of the screen when the
+// operator restores it.
+TEST_F(FormsTest, AWindowShownMaximisedIsCentredWhenRestored) {
+  TForm* form = CreateForm<TForm>(&app);
+  form->SetClientSize(400, 300);
+  form->SetPosition(poScreenCenter);
+  form->SetWindowState(wsMaximized);
+  form->Show();
+  QApplication::processEvents();
+  ASSERT_EQ(form->WindowState(), wsMaximized);
+  form->SetWindowState(wsNormal);
+  QApplication::processEvents();
+  EXPECT_EQ(form->size(), QSize(400, 300));
+  const QPoint center = QGuiApplication::primaryScreen()->availableGeometry().center();
+  // A pixel or two of rounding either way.
+  EXPECT_LE(std::abs(form->frameGeometry().center().x() - center.x()), 2);
+  EXPECT_LE(std::abs(form->frameGeometry().center().y() - center.y()), 2);
+}
+
+TEST_F(FormsTest, AnOwnedWindowStandsOverItsOwner) {
+  TForm* owner = CreateForm<TForm>(&app);
+  owner->Show();
+  auto* owned = new TForm(owner);
+  owned->Show();
+  ASSERT_NE(owned->windowHandle(), nullptr);
+  EXPECT_EQ(owned->windowHandle()->transientParent(), owner->windowHandle());
+  EXPECT_TRUE(owned->isWindow()) << "still a window of its own";
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
@@ -153,6 +155,30 @@ TEST_F(RibbonWindow, TheApplicationButtonOpensTheMenuWhoseItemRuns) {
   sair->trigger();
   EXPECT_EQ(exits, 1);
   menu->close();
+}
+
+// A screen reader finds "Sair" under the application button, menu closed, and runs it.
+TEST_F(RibbonWindow, TheApplicationMenusItemsAreReachableFromItsButtonForScreenReaders) {
+  int exits = 0;
+  auto* sair = menu->findChild<TBarButton*>(QStringLiteral("dxBarButton2"));
+  ASSERT_NE(sair, nullptr);
+  sair->OnClick = [&] { ++exits; };
+  ASSERT_FALSE(menu->isVisible());
+  QAccessibleInterface* button = QAccessible::queryAccessibleInterface(ribbon->ApplicationButton());
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Menu do aplicativo"));
+  ASSERT_EQ(button->childCount(), 1);
+  QAccessibleInterface* items = button->child(0);
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(button->indexOfChild(items), 0);
+  QAccessibleInterface* item = nullptr;
+  for (int i = 0; i < items->childCount(); ++i)
+    if (items->child(i)->text(QAccessible::Name) == QStringLiteral("Sair")) item = items->child(i);
+  ASSERT_NE(item, nullptr) << "Sair is in the accessibility tree";
+  ASSERT_NE(item->actionInterface(), nullptr);
+  item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QApplication::processEvents();
+  EXPECT_EQ(exits, 1);
 }
 
 TEST_F(RibbonWindow, TheSelectedTabIsSettableAndFollowsAHeaderClick) {
