@@ -78,8 +78,7 @@ inline void LoadCell(sqlite3_stmt* stmt, int c, TFieldType type, int row, db::Ro
 
 }  // namespace
 
-const QString kNothingWritten =
-    QStringLiteral("Nada foi gravado; os valores digitados continuam na tela.");
+const QString kNothingWritten = QStringLiteral("Nada foi gravado; os valores digitados continuam na tela.");
 
 // The statements Post and Delete use, each prepared once: per set of columns for INSERT
 // and UPDATE, once for the others. A write and its reading back are one transaction, so a
@@ -283,11 +282,12 @@ TADODataSet::Writer& TADODataSet::Writing() {
     for (const QString& column : tableColumns_)
       if (!column.isEmpty()) names << QuoteName(column);
     const QString key = QuoteName(tableColumns_[static_cast<size_t>(keyColumn_)]);
-    writer_->row = Statement(connection_->Handle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                                        .arg(names.join(QStringLiteral(", ")),
-                                                             QuoteName(updateTable_), key));
-    writer_->remove = Statement(connection_->Handle(),
-                                QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QuoteName(updateTable_), key));
+    writer_->row = Statement(connection_->Handle(),
+                             QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                 .arg(names.join(QStringLiteral(", ")), QuoteName(updateTable_), key));
+    writer_->remove =
+        Statement(connection_->Handle(),
+                  QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QuoteName(updateTable_), key));
   }
   return *writer_;
 }
@@ -338,18 +338,21 @@ void TADODataSet::CheckMasterExists(const std::vector<Value>& row) {
     const QStringList indexNames = IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     auto columnOf = [](const TADODataSet& ds, const QString& name) {
       for (size_t c = 0; c < ds.Columns().size(); ++c)
-        if (ds.Columns()[c].name.compare(name.trimmed(), Qt::CaseInsensitive) == 0) return static_cast<int>(c);
+        if (ds.Columns()[c].name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+          return static_cast<int>(c);
       return -1;
     };
     QStringList conditions;
     for (qsizetype i = 0; i < masterNames.size() && masterNames.size() == indexNames.size(); ++i) {
       const int detail = columnOf(*this, indexNames[i]);
       const int masterColumn = columnOf(*master, masterNames[i]);
-      if (detail < 0 || masterColumn < 0 || master->tableColumns_[static_cast<size_t>(masterColumn)].isEmpty()) {
+      if (detail < 0 || masterColumn < 0 ||
+          master->tableColumns_[static_cast<size_t>(masterColumn)].isEmpty()) {
         conditions.clear();
         break;
       }
-      conditions << QuoteName(master->tableColumns_[static_cast<size_t>(masterColumn)]) + QStringLiteral(" = ?");
+      conditions << QuoteName(master->tableColumns_[static_cast<size_t>(masterColumn)]) +
+                        QStringLiteral(" = ?");
       check.detailColumns.push_back(detail);
     }
     if (conditions.isEmpty()) {
@@ -376,10 +379,11 @@ void TADODataSet::CheckMasterExists(const std::vector<Value>& row) {
   const bool found = check.exists.Step();
   check.exists.Reset();
   if (!found)
-    DatabaseError(QStringLiteral("O registro principal (%1 %2) não existe mais: foi excluído por outro usuário ou "
-                                 "programa. ")
-                      .arg(check.masterName, values.join(QStringLiteral(", "))) +
-                  kNothingWritten);
+    DatabaseError(
+        QStringLiteral("O registro principal (%1 %2) não existe mais: foi excluído por outro usuário ou "
+                       "programa. ")
+            .arg(check.masterName, values.join(QStringLiteral(", "))) +
+        kNothingWritten);
 }
 
 void TADODataSet::InternalInsert(std::vector<Value>& row, const std::vector<int>& columns) {
@@ -403,7 +407,8 @@ void TADODataSet::InternalInsert(std::vector<Value>& row, const std::vector<int>
   CheckMasterExists(row);
   int index = 1;
   for (int c : columns)
-    db::sqlite::Bind(stmt.Get(), index++, row[static_cast<size_t>(c)], Columns()[static_cast<size_t>(c)].type);
+    db::sqlite::Bind(stmt.Get(), index++, row[static_cast<size_t>(c)],
+                     Columns()[static_cast<size_t>(c)].type);
   stmt.Run();
   const db::ColumnDef& key = Columns()[static_cast<size_t>(keyColumn_)];
   const int64_t id = key.type == ftAutoInc || row[static_cast<size_t>(keyColumn_)].isNull
@@ -436,7 +441,8 @@ void TADODataSet::InternalUpdate(const std::vector<Value>& oldRow, std::vector<V
   CheckMasterExists(row);
   int index = 1;
   for (int c : columns)
-    db::sqlite::Bind(stmt.Get(), index++, row[static_cast<size_t>(c)], Columns()[static_cast<size_t>(c)].type);
+    db::sqlite::Bind(stmt.Get(), index++, row[static_cast<size_t>(c)],
+                     Columns()[static_cast<size_t>(c)].type);
   const Value& key = oldRow[static_cast<size_t>(keyColumn_)];
   db::sqlite::Bind(stmt.Get(), index, key, Columns()[static_cast<size_t>(keyColumn_)].type);
   stmt.Run();

@@ -27,9 +27,7 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
 // drop SQLite's locks when closed.
 class PageReader {
  public:
-  explicit PageReader(sqlite3* db) {
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file_);
-  }
+  explicit PageReader(sqlite3* db) { sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file_); }
   bool Usable() const { return file_ != nullptr && file_->pMethods != nullptr; }
   bool Read(void* buffer, int bytes, sqlite3_int64 offset) const {
     return file_->pMethods->xRead(file_, buffer, bytes, offset) == SQLITE_OK;
@@ -65,7 +63,8 @@ void CheckPages(sqlite3* db, const QString& path) {
   std::vector<unsigned char> page(pageSize);
   while (roots.Step()) {
     const sqlite3_int64 root = sqlite3_column_int64(roots.Get(), 1);
-    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(roots.Get(), 0)));
+    const QString name =
+        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(roots.Get(), 0)));
     if (root > pages) Damaged(path, QStringLiteral("%1 fora do arquivo").arg(name));
     if (!reader.Read(page.data(), static_cast<int>(pageSize), (root - 1) * pageSize))
       Damaged(path, QStringLiteral("página de %1 ilegível").arg(name));
@@ -82,7 +81,8 @@ void CheckPages(sqlite3* db, const QString& path) {
       Damaged(path, QStringLiteral("página de %1 inválida").arg(name));
     for (uint32_t i = 0; i < cells; ++i) {
       const uint32_t cell = BigEndian(h + headerBytes + 2 * i, 2);
-      if (cell < pointers || cell >= pageSize) Damaged(path, QStringLiteral("página de %1 inválida").arg(name));
+      if (cell < pointers || cell >= pageSize)
+        Damaged(path, QStringLiteral("página de %1 inválida").arg(name));
     }
   }
 }
