@@ -22,7 +22,7 @@ namespace {
 // Opens the file without ever creating it, and proves it is a database that accepts
 // the password. Gives an open handle or raises.
 sqlite3* OpenChecked(const QString& path, const QString& password, TConnectMode mode,
-                     const std::vector<db::ExpectedTable>& tables) {
+                     const std::vector<db::ExpectedTable>& tables, QString& fullCheckDueFor) {
   if (path.isEmpty())
     Refuse(QStringLiteral("O caminho do banco de dados não foi informado (Data Source vazio)."));
   const QFileInfo info(path);
@@ -30,8 +30,10 @@ sqlite3* OpenChecked(const QString& path, const QString& password, TConnectMode 
   if (!info.isFile()) Refuse(QStringLiteral("O caminho do banco de dados não é um arquivo: %1").arg(path));
   // SQLite would take an empty file for an empty database.
   if (info.size() == 0) Refuse(QStringLiteral("O arquivo não é um banco de dados válido: %1").arg(path));
-  // Seen before the first read, which rolls such a journal back.
-  const bool uncleanEnd = db::UncleanEndLeftJournal(path);
+  // Seen before the first read, which rolls such a journal back; remembered until a full
+  // check passes, since a refused open has already removed the journal.
+  if (db::UncleanEndLeftJournal(path)) fullCheckDueFor = path;
+  const bool uncleanEnd = fullCheckDueFor == path;
 
   sqlite3* handle = nullptr;
   // One thread uses a connection, so SQLite's own locking of the handle is not needed.
@@ -50,8 +52,11 @@ sqlite3* OpenChecked(const QString& path, const QString& password, TConnectMode 
     // A damaged file is refused now rather than in the middle of the operator's work:
     // the cheap check always, every page only after a program ended mid-write.
     db::CheckDatabaseShape(handle, path, tables);
-    if (uncleanEnd && !db::FullCheck(handle).isEmpty())
-      Refuse(QStringLiteral("O arquivo do banco de dados está danificado: %1").arg(path));
+    if (uncleanEnd) {
+      if (!db::FullCheck(handle).isEmpty())
+        Refuse(QStringLiteral("O arquivo do banco de dados está danificado: %1").arg(path));
+      fullCheckDueFor.clear();
+    }
     if (!db::CheckDatabasePassword(handle, password))
       Refuse(QStringLiteral("Senha do banco de dados inválida: acesso negado a %1").arg(path));
     // SQLite falls back to reading a file it may not write; every save would then fail.
@@ -111,7 +116,7 @@ void TADOConnection::Open() {
                .arg(params.provider, QLatin1String(db::kJetProvider)));
   }
   const QString path = db::ResolveDatabasePath(params.dataSource);
-  handle_ = OpenChecked(path, params.password, mode_, requiredTables_);
+  handle_ = OpenChecked(path, params.password, mode_, requiredTables_, fullCheckDueFor_);
   sqlite3_busy_handler(handle_, &TADOConnection::Busy, this);
   try {
     if (mode_ != cmRead) writing_ = std::make_unique<Writing>(handle_, path);

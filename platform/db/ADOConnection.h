@@ -96,6 +96,7 @@ class TADOConnection : public TComponent {
   QString fileName_;
   std::vector<TADODataSet*> dataSets_;
   std::vector<db::ExpectedTable> requiredTables_;
+  QString fullCheckDueFor_;  // a file seen with a journal left by an unclean end
   std::unique_ptr<Writing> writing_;
   // While a write waits: when its time is up (the busy handler's bound).
   std::chrono::steady_clock::time_point writeDeadline_{};

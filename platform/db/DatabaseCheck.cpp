@@ -116,12 +116,17 @@ void CheckDatabaseShape(sqlite3* db, const QString& path, const std::vector<Expe
 }
 
 QString FullCheck(sqlite3* db) {
-  sqlite::Statement check(db, QStringLiteral("PRAGMA integrity_check(20)"));
   QStringList problems;
-  while (check.Step()) {
-    const QString line =
-        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0)));
-    if (line != QLatin1String("ok")) problems << line;
+  try {
+    sqlite::Statement check(db, QStringLiteral("PRAGMA integrity_check(20)"));
+    while (check.Step()) {
+      const QString line =
+          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0)));
+      if (line != QLatin1String("ok")) problems << line;
+    }
+  } catch (const EDatabaseError& e) {
+    // A page too damaged to walk stops the check itself.
+    problems << e.Message();
   }
   return problems.join(QLatin1Char('\n'));
 }
@@ -136,11 +141,7 @@ QString FullCheck(const QString& path) {
   } closer{db};
   if (rc != SQLITE_OK) sqlite::Raise(db, rc);
   sqlite3_busy_timeout(db, 5000);
-  try {
-    return FullCheck(db);
-  } catch (const EDatabaseError& e) {
-    return e.Message();
-  }
+  return FullCheck(db);
 }
 
 bool UncleanEndLeftJournal(const QString& path) {
