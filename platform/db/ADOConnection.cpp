@@ -22,7 +22,8 @@ namespace {
 // Opens the file without ever creating it, and proves it is a database that accepts
 // the password. Gives an open handle or raises.
 sqlite3* OpenChecked(const QString& path, const QString& password, TConnectMode mode,
-                     const std::vector<db::ExpectedTable>& tables, QString& fullCheckDueFor) {
+                     const std::vector<db::ExpectedTable>& tables, QString& fullCheckDueFor,
+                     int (*busy)(void*, int), void* busyArgument) {
   if (path.isEmpty())
     Refuse(QStringLiteral("O caminho do banco de dados não foi informado (Data Source vazio)."));
   const QFileInfo info(path);
@@ -30,10 +31,10 @@ sqlite3* OpenChecked(const QString& path, const QString& password, TConnectMode 
   if (!info.isFile()) Refuse(QStringLiteral("O caminho do banco de dados não é um arquivo: %1").arg(path));
   // SQLite would take an empty file for an empty database.
   if (info.size() == 0) Refuse(QStringLiteral("O arquivo não é um banco de dados válido: %1").arg(path));
-  // Seen before the first read, which rolls such a journal back; remembered until a full
-  // check passes, since a refused open has already removed the journal.
-  if (db::UncleanEndLeftJournal(path)) fullCheckDueFor = path;
-  const bool uncleanEnd = fullCheckDueFor == path;
+  // A journal seen before the first read and gone after it was left by a program that
+  // ended mid-write (one still writing keeps its own). Remembered until a full check
+  // passes, since a refused open has already rolled it back.
+  const bool journalBefore = db::UncleanEndLeftJournal(path);
 
   sqlite3* handle = nullptr;
   // One thread uses a connection, so SQLite's own locking of the handle is not needed.
@@ -43,12 +44,14 @@ sqlite3* OpenChecked(const QString& path, const QString& password, TConnectMode 
   try {
     if (rc != SQLITE_OK) db::sqlite::Raise(handle, rc);
     sqlite3_extended_result_codes(handle, 1);
-    sqlite3_busy_timeout(handle, TADOConnection::kDefaultBusyTimeoutMs);
+    sqlite3_busy_handler(handle, busy, busyArgument);
     // The first read proves the file is a database (SQLite only looks at it lazily).
     rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if ((rc & 0xFF) == SQLITE_NOTADB)
       Refuse(QStringLiteral("O arquivo não é um banco de dados válido: %1").arg(path));
     if (rc != SQLITE_OK) db::sqlite::Raise(handle, rc);
+    if (journalBefore && !db::UncleanEndLeftJournal(path)) fullCheckDueFor = path;
+    const bool uncleanEnd = fullCheckDueFor == path;
     // A damaged file is refused now rather than in the middle of the operator's work:
     // the cheap check always, every page only after a program ended mid-write.
     db::CheckDatabaseShape(handle, path, tables);
@@ -116,8 +119,8 @@ void TADOConnection::Open() {
                .arg(params.provider, QLatin1String(db::kJetProvider)));
   }
   const QString path = db::ResolveDatabasePath(params.dataSource);
-  handle_ = OpenChecked(path, params.password, mode_, requiredTables_, fullCheckDueFor_);
-  sqlite3_busy_handler(handle_, &TADOConnection::Busy, this);
+  handle_ = OpenChecked(path, params.password, mode_, requiredTables_, fullCheckDueFor_,
+                        &TADOConnection::Busy, this);
   try {
     if (mode_ != cmRead) writing_ = std::make_unique<Writing>(handle_, path);
   } catch (...) {

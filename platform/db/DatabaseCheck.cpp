@@ -125,7 +125,9 @@ QString FullCheck(sqlite3* db) {
       if (line != QLatin1String("ok")) problems << line;
     }
   } catch (const EDatabaseError& e) {
-    // A page too damaged to walk stops the check itself.
+    // A page too damaged to walk stops the check itself; a lock held elsewhere is no damage.
+    const int code = sqlite3_errcode(db) & 0xFF;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) throw;
     problems << e.Message();
   }
   return problems.join(QLatin1Char('\n'));

@@ -24,7 +24,8 @@ void CheckDatabaseShape(sqlite3* db, const QString& path, const std::vector<Expe
 
 // SQLite's full integrity check of every page and index ("" when the file is sound, else
 // the first problems found). For the administration tool, the backup and an open after
-// an unclean end; reads the whole file.
+// an unclean end; reads the whole file. A lock held elsewhere past the busy timeout
+// raises the "bloqueado" error instead.
 QString FullCheck(sqlite3* db);
 // The same on a file, opened read-only for the check.
 QString FullCheck(const QString& path);

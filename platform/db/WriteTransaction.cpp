@@ -15,18 +15,19 @@ namespace db {
 
 WriteTransaction::WriteTransaction(TADOConnection& connection)
     : connection_(connection),
-      writing_(*connection.writing_),
+      writing_(connection.writing_.get()),
       nested_(sqlite3_get_autocommit(connection.Handle()) == 0) {
+  if (writing_ == nullptr) sqlite::Raise(nullptr, SQLITE_READONLY);
   if (nested_) {
-    writing_.savepoint.Run();
+    writing_->savepoint.Run();
     return;
   }
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(connection.BusyTimeout());
-  if (!writing_.queue.Enter(deadline)) sqlite::Raise(nullptr, SQLITE_BUSY);
+  if (!writing_->queue.Enter(deadline)) sqlite::Raise(nullptr, SQLITE_BUSY);
   connection_.writeDeadline_ = deadline;
   try {
-    writing_.begin.Run();
+    writing_->begin.Run();
   } catch (...) {
     End();
     throw;
@@ -37,25 +38,25 @@ WriteTransaction::~WriteTransaction() {
   if (done_) return;
   sqlite3* db = connection_.Handle();
   if (nested_) {
-    sqlite3_step(writing_.rollbackTo.Get());
-    sqlite3_reset(writing_.rollbackTo.Get());
-    sqlite3_step(writing_.release.Get());
-    sqlite3_reset(writing_.release.Get());
+    sqlite3_step(writing_->rollbackTo.Get());
+    sqlite3_reset(writing_->rollbackTo.Get());
+    sqlite3_step(writing_->release.Get());
+    sqlite3_reset(writing_->release.Get());
     return;
   }
   if (sqlite3_get_autocommit(db) == 0) {
-    sqlite3_step(writing_.rollback.Get());
-    sqlite3_reset(writing_.rollback.Get());
+    sqlite3_step(writing_->rollback.Get());
+    sqlite3_reset(writing_->rollback.Get());
   }
   End();
 }
 
 void WriteTransaction::Commit() {
   if (nested_) {
-    writing_.release.Run();
+    writing_->release.Run();
   } else {
     // A commit that fails leaves the transaction open: the destructor rolls it back.
-    writing_.commit.Run();
+    writing_->commit.Run();
     End();
   }
   done_ = true;
@@ -63,7 +64,7 @@ void WriteTransaction::Commit() {
 
 void WriteTransaction::End() {
   connection_.writeDeadline_ = {};
-  writing_.queue.Leave();
+  writing_->queue.Leave();
 }
 
 }  // namespace db

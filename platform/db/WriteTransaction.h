@@ -21,8 +21,9 @@ struct TADOConnection::Writing {
 namespace db {
 
 // Waits for the file's write turn and opens an immediate transaction, both within the
-// connection's BusyTimeout; a wait that runs out raises the "bloqueado" error. Inside a
-// transaction already open it nests as a savepoint. Rolled back unless committed.
+// connection's BusyTimeout; a wait that runs out raises the "bloqueado" error, and a
+// connection opened read-only (cmRead) the read-only one. Inside a transaction already
+// open it nests as a savepoint. Rolled back unless committed.
 class WriteTransaction {
  public:
   explicit WriteTransaction(TADOConnection& connection);
@@ -36,7 +37,7 @@ class WriteTransaction {
   void End();
 
   TADOConnection& connection_;
-  TADOConnection::Writing& writing_;
+  TADOConnection::Writing* writing_;
   bool nested_;
   bool done_ = false;
 };

@@ -6,7 +6,7 @@
 //
 // Lines: "C <id> <n>" a new client named <tag>-<n>; "I <id> <n>" a new item of order 1
 // described <tag>-<n>; "U <id> <n>" the writer's own client's telephone set to <n>;
-// at the end "M <ms>", the longest save; "F <message>" on a failure.
+// at the end "M <ms>", the longest save; "F <n> <message>" on a failure (n 0: opening).
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QString tag = QString::fromLocal8Bit(argv[2]);
   const int saves = QByteArray(argv[3]).toInt();
+  int n = 0;
   try {
     TADOConnection connection;
     connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     TADODataSet* items = Open(connection, "SELECT * FROM itens_os WHERE id < 0");
     TADODataSet* own = nullptr;
     qint64 longest = 0;
-    for (int n = 1; n <= saves; ++n) {
+    for (n = 1; n <= saves; ++n) {
       const QString text = QStringLiteral("%1-%2").arg(tag).arg(n);
       QElapsedTimer took;
       took.start();
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
     }
     Report("M " + QByteArray::number(longest));
   } catch (const Exception& e) {
-    Report("F " + e.Message().toUtf8());
+    Report("F " + QByteArray::number(n) + ' ' + e.Message().toUtf8());
     return 1;
   }
   return 0;
