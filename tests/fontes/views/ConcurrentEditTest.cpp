@@ -78,6 +78,30 @@ TEST_F(ConcurrentEditTest, ClientesShowsTheRefusalAndKeepsTheTypedName) {
   EXPECT_EQ(Value("SELECT nome FROM Clientes WHERE id = 1"), QStringLiteral("Maria A. Souza"));
 }
 
+// A client deleted at the other counter and then here: the box says it was already
+// gone, instead of a delete that seems to succeed.
+TEST_F(ConcurrentEditTest, DeletingAClientDeletedElsewhereSaysSo) {
+  std::vector<uitest::ShownBox> shown;
+  const MessageBoxHandler previous =
+      SetMessageBoxHandler([&shown](const QString& text, const QString& caption, int flags) {
+        shown.push_back({text, caption, flags});
+        return text.startsWith(QStringLiteral("Deseja")) ? id::YES : id::OK;
+      });
+  QTest::mouseClick(fPrincipal->dxBarLargeButton4, Qt::LeftButton);
+  TfClientes* f = fClientes;
+  ASSERT_NE(f, nullptr);
+  const int rows = f->DBGrid1->model()->rowCount();
+  Other("DELETE FROM Clientes WHERE id = 1");
+  Press(f->DBNavigator1, nbDelete);
+  SetMessageBoxHandler(previous);
+  ASSERT_EQ(shown.size(), 3u) << "the navigator's question, the data module's, the error";
+  EXPECT_TRUE(shown[2].text.contains(QStringLiteral("já tinha sido excluído por outro usuário")))
+      << shown[2].text.toStdString();
+  EXPECT_EQ(shown[2].flags, kErrorBox);
+  EXPECT_EQ(f->DBGrid1->model()->rowCount(), rows - 1);
+  EXPECT_EQ(Value("SELECT count(*) FROM Clientes"), QString::number(rows - 1));
+}
+
 TEST_F(ConcurrentEditTest, TheOrderEditorShowsTheRefusalAndKeepsTheTypedTotal) {
   TControllerOrdem controller(&app_);
   uitest::RunWindow<TfOrdem>([&] { controller.Alterar(3); },
