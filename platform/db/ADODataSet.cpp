@@ -317,7 +317,8 @@ void TADODataSet::CheckUnchanged(const std::vector<Value>& oldRow, const std::ve
                                                db::StorageOf(Columns()[static_cast<size_t>(c)].type)))
       continue;
     DatabaseError(QStringLiteral("O registro foi alterado por outro usuário ou programa depois de lido. ") +
-                  refusal + QStringLiteral(" Atualize o registro e aplique as alterações de novo."));
+                  refusal +
+                  QStringLiteral(" Cancele a edição, atualize o registro e aplique as alterações de novo."));
   }
 }
 
