@@ -13,6 +13,10 @@ namespace {
 
 constexpr int kTurnByte = 0;
 constexpr int kWaitingByte = 1;
+constexpr int kLongWaitByte = 2;
+// A writer waiting this long goes before those that came later: it holds the long-wait
+// byte, and while anyone does, only such writers try for the turn.
+constexpr auto kLongWait = std::chrono::milliseconds(50);
 // How long a writer that just had its turn leaves the next one to those waiting.
 constexpr auto kHandOverLimit = std::chrono::milliseconds(50);
 
@@ -75,15 +79,19 @@ bool WriterQueue::Enter(Clock::time_point deadline) {
     }
   }
   const bool announced = Lock(kWaitingByte, F_RDLCK);
+  const auto since = Clock::now();
+  bool longWait = false;
   bool entered = false;
   for (int round = 0;; ++round) {
-    if (Lock(kTurnByte, F_WRLCK)) {
+    if (!longWait && Clock::now() - since >= kLongWait) longWait = Lock(kLongWaitByte, F_RDLCK);
+    if ((longWait || !Held(kLongWaitByte, F_WRLCK)) && Lock(kTurnByte, F_WRLCK)) {
       entered = true;
       break;
     }
     if (Clock::now() >= deadline) break;
     Pause(round);
   }
+  if (longWait) Unlock(kLongWaitByte);
   if (announced) Unlock(kWaitingByte);
   inTurn_ = entered;
   return entered;

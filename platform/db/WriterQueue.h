@@ -8,11 +8,13 @@
 // SQLite hands its write lock to whoever asks at the moment it is free: a program that
 // saves in a loop takes it again at once, and a writer polling behind it can wait out its
 // whole busy timeout. The queue is a lock file beside the database ("<file>-lock") with
-// two open-file-description byte locks: the turn (byte 0, exclusive) and the waiting
-// room (byte 1, shared by everyone waiting for the turn). A writer that ends its turn
-// while others wait lets one of them take the next turn before it asks again, so no
-// writer is left behind while others keep saving. The kernel drops a dead process's
-// locks, so a crash never blocks the queue.
+// open-file-description byte locks: the turn (byte 0, exclusive), the waiting room
+// (byte 1, shared by everyone waiting for the turn) and the long wait (byte 2, shared by
+// those waiting longer than 50 ms). A writer that ends its turn while others wait lets
+// one of them take the next turn before it asks again, and while anyone waits long only
+// those waiting long try for the turn, so a writer behind others gets its turn after a
+// bounded number of theirs. The kernel drops a dead process's locks, so a crash never
+// blocks the queue.
 //
 // Without the lock file (a folder that cannot be written), Enter always succeeds and
 // the writers contend on SQLite's lock alone.
