@@ -1,13 +1,17 @@
 #include "platform/db/ADOConnection.h"
 
 #include <QFileInfo>
+#include <random>
+#include <thread>
 
 #include "platform/db/ADODataSet.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/DatabaseCheck.h"
 #include "platform/db/DatabasePassword.h"
 #include "platform/db/JetDialect.h"
 #include "platform/db/SqliteSupport.h"
 #include "platform/db/SqliteUnicode.h"
+#include "platform/db/WriteTransaction.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -18,7 +22,9 @@ namespace {
 
 // Opens the file without ever creating it, and proves it is a database that accepts
 // the password. Gives an open handle or raises.
-sqlite3* OpenChecked(const QString& path, const QString& password, TConnectMode mode, int busyTimeoutMs) {
+sqlite3* OpenChecked(const QString& path, const QString& password, TConnectMode mode,
+                     const std::vector<db::ExpectedTable>& tables, QString& fullCheckDueFor,
+                     int (*busy)(void*, int), void* busyArgument) {
   if (path.isEmpty())
     Refuse(QStringLiteral("O caminho do banco de dados não foi informado (Data Source vazio)."));
   const QFileInfo info(path);
@@ -26,6 +32,10 @@ sqlite3* OpenChecked(const QString& path, const QString& password, TConnectMode 
   if (!info.isFile()) Refuse(QStringLiteral("O caminho do banco de dados não é um arquivo: %1").arg(path));
   // SQLite would take an empty file for an empty database.
   if (info.size() == 0) Refuse(QStringLiteral("O arquivo não é um banco de dados válido: %1").arg(path));
+  // A journal seen before the first read and gone after it was left by a program that
+  // ended mid-write (one still writing keeps its own). Remembered until a full check
+  // passes, since a refused open has already rolled it back.
+  const bool journalBefore = db::UncleanEndLeftJournal(path);
 
   sqlite3* handle = nullptr;
   // One thread uses a connection, so SQLite's own locking of the handle is not needed.
@@ -35,22 +45,25 @@ sqlite3* OpenChecked(const QString& path, const QString& password, TConnectMode 
   try {
     if (rc != SQLITE_OK) db::sqlite::Raise(handle, rc);
     sqlite3_extended_result_codes(handle, 1);
-    sqlite3_busy_timeout(handle, busyTimeoutMs);
+    sqlite3_busy_handler(handle, busy, busyArgument);
     db::sqlite::RegisterUnicodeText(handle);
     // The first read proves the file is a database (SQLite only looks at it lazily).
     rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if ((rc & 0xFF) == SQLITE_NOTADB)
       Refuse(QStringLiteral("O arquivo não é um banco de dados válido: %1").arg(path));
     if (rc != SQLITE_OK) db::sqlite::Raise(handle, rc);
+    if (journalBefore && !db::UncleanEndLeftJournal(path)) fullCheckDueFor = path;
+    const bool uncleanEnd = fullCheckDueFor == path;
+    // A damaged file is refused now rather than in the middle of the operator's work:
+    // the cheap check always, every page only after a program ended mid-write.
+    db::CheckDatabaseShape(handle, path, tables);
+    if (uncleanEnd) {
+      if (!db::FullCheck(handle).isEmpty())
+        Refuse(QStringLiteral("O arquivo do banco de dados está danificado: %1").arg(path));
+      fullCheckDueFor.clear();
+    }
     if (!db::CheckDatabasePassword(handle, password))
       Refuse(QStringLiteral("Senha do banco de dados inválida: acesso negado a %1").arg(path));
-    // A damaged file is refused now rather than in the middle of the operator's work.
-    {
-      db::sqlite::Statement check(handle, QStringLiteral("PRAGMA quick_check(1)"));
-      if (!check.Step() ||
-          qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0)), "ok") != 0)
-        Refuse(QStringLiteral("O arquivo do banco de dados está danificado: %1").arg(path));
-    }
     // SQLite falls back to reading a file it may not write; every save would then fail.
     if (mode != cmRead && sqlite3_db_readonly(handle, "main") == 1)
       Refuse(QStringLiteral(
@@ -72,12 +85,28 @@ TADOConnection::TADOConnection(TComponent* owner) : TComponent(owner) {}
 TADOConnection::~TADOConnection() {
   for (TADODataSet* dataSet : std::vector<TADODataSet*>(dataSets_)) dataSet->ConnectionDestroyed();
   dataSets_.clear();
+  writing_.reset();
   if (handle_ != nullptr) sqlite3_close_v2(handle_);
 }
 
 void TADOConnection::SetBusyTimeout(int milliseconds) {
   busyTimeoutMs_ = milliseconds < 0 ? 0 : milliseconds;
-  if (handle_ != nullptr) sqlite3_busy_timeout(handle_, busyTimeoutMs_);
+}
+
+// Waits for a lock held elsewhere in short, uneven steps, up to BusyTimeout from the
+// first refusal, or up to the end of the waiting write's own time.
+int TADOConnection::Busy(void* self, int count) {
+  auto* connection = static_cast<TADOConnection*>(self);
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) connection->busySince_ = now;
+  auto deadline = connection->busySince_ + std::chrono::milliseconds(connection->busyTimeoutMs_);
+  if (connection->writeDeadline_ != std::chrono::steady_clock::time_point{})
+    deadline = std::min(deadline, connection->writeDeadline_);
+  if (now >= deadline) return 0;
+  thread_local std::minstd_rand random{std::random_device{}()};
+  const auto pause = std::chrono::microseconds(500 + random() % (count < 10 ? 1000 + count * 200 : 3000));
+  std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+  return 1;
 }
 
 void TADOConnection::Open() {
@@ -92,7 +121,15 @@ void TADOConnection::Open() {
                .arg(params.provider, QLatin1String(db::kJetProvider)));
   }
   const QString path = db::ResolveDatabasePath(params.dataSource);
-  handle_ = OpenChecked(path, params.password, mode_, busyTimeoutMs_);
+  handle_ = OpenChecked(path, params.password, mode_, requiredTables_, fullCheckDueFor_,
+                        &TADOConnection::Busy, this);
+  try {
+    if (mode_ != cmRead) writing_ = std::make_unique<Writing>(handle_, path);
+  } catch (...) {
+    sqlite3_close_v2(handle_);
+    handle_ = nullptr;
+    throw;
+  }
   fileName_ = path;
   if (AfterConnect) AfterConnect(*this);
 }
@@ -101,6 +138,7 @@ void TADOConnection::Close() {
   if (!Connected()) return;
   if (BeforeDisconnect) BeforeDisconnect(*this);
   for (TADODataSet* dataSet : std::vector<TADODataSet*>(dataSets_)) dataSet->Close();
+  writing_.reset();
   sqlite3_close_v2(handle_);
   handle_ = nullptr;
   fileName_.clear();
@@ -120,4 +158,9 @@ void TADOConnection::Attach(TADODataSet* dataSet) {
 
 void TADOConnection::Detach(TADODataSet* dataSet) {
   std::erase(dataSets_, dataSet);
+}
+
+QString TADOConnection::FullCheck() {
+  Open();
+  return db::FullCheck(handle_);
 }

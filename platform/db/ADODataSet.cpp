@@ -2,8 +2,10 @@
 
 #include <map>
 
+#include "platform/db/DataSource.h"
 #include "platform/db/JetDialect.h"
 #include "platform/db/SqliteSupport.h"
+#include "platform/db/WriteTransaction.h"
 #include "platform/rtl/Exceptions.h"
 
 using db::Value;
@@ -16,41 +18,6 @@ QString QuoteName(const QString& name) {
   quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
   return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
-
-// A Post's write and its reading back of the stored row are one transaction: when either
-// fails nothing stays in the file, so a refused Post never stored the row and its retry
-// cannot store it twice.
-class PostTransaction {
- public:
-  explicit PostTransaction(sqlite3* db) : db_(db), nested_(sqlite3_get_autocommit(db) == 0) {
-    Run(nested_ ? "SAVEPOINT quorvel_post" : "BEGIN IMMEDIATE");
-  }
-  ~PostTransaction() {
-    if (done_) return;
-    if (nested_) {
-      sqlite3_exec(db_, "ROLLBACK TO quorvel_post; RELEASE quorvel_post", nullptr, nullptr, nullptr);
-    } else if (sqlite3_get_autocommit(db_) == 0) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-  }
-  PostTransaction(const PostTransaction&) = delete;
-  PostTransaction& operator=(const PostTransaction&) = delete;
-
-  void Commit() {
-    Run(nested_ ? "RELEASE quorvel_post" : "COMMIT");
-    done_ = true;
-  }
-
- private:
-  void Run(const char* sql) {
-    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) db::sqlite::Raise(db_, rc);
-  }
-
-  sqlite3* db_;
-  bool nested_;
-  bool done_ = false;
-};
 
 QString Utf8(const char* text) {
   return text != nullptr ? QString::fromUtf8(text) : QString();
@@ -111,15 +78,25 @@ inline void LoadCell(sqlite3_stmt* stmt, int c, TFieldType type, int row, db::Ro
 
 }  // namespace
 
-// The statements Post and Delete use, prepared once per shape.
-struct TADODataSet::Writer {
-  std::map<QString, Statement> statements;
+const QString kNothingWritten = QStringLiteral("Nada foi gravado; os valores digitados continuam na tela.");
 
-  Statement& Get(sqlite3* db, const QString& sql) {
-    auto it = statements.find(sql);
-    if (it == statements.end()) it = statements.emplace(sql, Statement(db, sql)).first;
-    return it->second;
-  }
+// The statements Post and Delete use, each prepared once: per set of columns for INSERT
+// and UPDATE, once for the others. A write and its reading back are one transaction, so a
+// refused Post never stored the row and its retry cannot store it twice.
+struct TADODataSet::Writer {
+  Statement row;  // every column of the table the data set reads, by key
+  std::map<std::vector<int>, Statement> inserts;
+  std::map<std::vector<int>, Statement> updates;
+  Statement remove;
+
+  // The check that a detail row's master row exists, for the link it was prepared for.
+  struct MasterCheck {
+    const TADODataSet* master = nullptr;
+    QString masterTable, masterFields, indexFields;
+    std::vector<int> detailColumns;  // bound in this order
+    QString masterName;              // "OrdensServico" for the message
+    Statement exists;
+  } masterCheck;
 };
 
 TADODataSet::TADODataSet(TComponent* owner) : TDataSet(owner) {}
@@ -298,44 +275,137 @@ void TADODataSet::InternalClose() {
   tableColumns_.clear();
 }
 
-void TADODataSet::ReadBack(int64_t key, std::vector<Value>& row) {
-  QStringList names;
-  std::vector<int> columns;
-  for (size_t c = 0; c < tableColumns_.size(); ++c) {
-    if (tableColumns_[c].isEmpty()) continue;
-    names << QuoteName(tableColumns_[c]);
-    columns.push_back(static_cast<int>(c));
+TADODataSet::Writer& TADODataSet::Writing() {
+  if (!writer_) {
+    writer_ = std::make_unique<Writer>();
+    QStringList names;
+    for (const QString& column : tableColumns_)
+      if (!column.isEmpty()) names << QuoteName(column);
+    const QString key = QuoteName(tableColumns_[static_cast<size_t>(keyColumn_)]);
+    writer_->row = Statement(connection_->Handle(),
+                             QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                 .arg(names.join(QStringLiteral(", ")), QuoteName(updateTable_), key));
+    writer_->remove =
+        Statement(connection_->Handle(),
+                  QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QuoteName(updateTable_), key));
   }
-  const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                          .arg(names.join(QStringLiteral(", ")), QuoteName(updateTable_),
-                               QuoteName(tableColumns_[static_cast<size_t>(keyColumn_)]));
-  Statement& stmt = writer_->Get(connection_->Handle(), sql);
-  sqlite3_bind_int64(stmt.Get(), 1, key);
-  if (stmt.Step()) {
-    for (size_t i = 0; i < columns.size(); ++i) {
-      const int c = columns[i];
-      row[static_cast<size_t>(c)] =
-          db::sqlite::ReadColumn(stmt.Get(), static_cast<int>(i), Columns()[static_cast<size_t>(c)].type);
+  return *writer_;
+}
+
+bool TADODataSet::ReadRow(const Value& key, std::vector<Value>& row) {
+  Statement& stmt = Writing().row;
+  db::sqlite::Bind(stmt.Get(), 1, key, Columns()[static_cast<size_t>(keyColumn_)].type);
+  const bool found = stmt.Step();
+  if (found) {
+    int index = 0;
+    for (size_t c = 0; c < tableColumns_.size(); ++c) {
+      if (tableColumns_[c].isEmpty()) continue;
+      row[c] = db::sqlite::ReadColumn(stmt.Get(), index++, Columns()[c].type);
     }
   }
   stmt.Reset();
+  return found;
+}
+
+void TADODataSet::CheckUnchanged(const std::vector<Value>& oldRow, const std::vector<int>& columns,
+                                 const QString& refusal) {
+  std::vector<Value> current = oldRow;
+  if (!ReadRow(oldRow[static_cast<size_t>(keyColumn_)], current))
+    DatabaseError(QStringLiteral("O registro foi excluído por outro usuário ou programa. ") + refusal);
+  for (int c : columns) {
+    if (current[static_cast<size_t>(c)].SameAs(oldRow[static_cast<size_t>(c)],
+                                               db::StorageOf(Columns()[static_cast<size_t>(c)].type)))
+      continue;
+    DatabaseError(QStringLiteral("O registro foi alterado por outro usuário ou programa depois de lido. ") +
+                  refusal +
+                  QStringLiteral(" Cancele a edição, atualize o registro e aplique as alterações de novo."));
+  }
+}
+
+void TADODataSet::CheckMasterExists(const std::vector<Value>& row) {
+  TDataSource* source = DataSource();
+  auto* master = source != nullptr ? dynamic_cast<TADODataSet*>(source->DataSet()) : nullptr;
+  // Only a master in the same file can be looked up in the same transaction.
+  if (master == nullptr || master->connection_ != connection_ || master->updateTable_.isEmpty()) return;
+  Writer::MasterCheck& check = Writing().masterCheck;
+  if (check.master != master || check.masterTable != master->updateTable_ ||
+      check.masterFields != MasterFields() || check.indexFields != IndexFieldNames()) {
+    check = {};
+    check.master = master;
+    check.masterTable = master->updateTable_;
+    check.masterFields = MasterFields();
+    check.indexFields = IndexFieldNames();
+    const QStringList masterNames = MasterFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList indexNames = IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    auto columnOf = [](const TADODataSet& ds, const QString& name) {
+      for (size_t c = 0; c < ds.Columns().size(); ++c)
+        if (ds.Columns()[c].name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+          return static_cast<int>(c);
+      return -1;
+    };
+    QStringList conditions;
+    for (qsizetype i = 0; i < masterNames.size() && masterNames.size() == indexNames.size(); ++i) {
+      const int detail = columnOf(*this, indexNames[i]);
+      const int masterColumn = columnOf(*master, masterNames[i]);
+      if (detail < 0 || masterColumn < 0 ||
+          master->tableColumns_[static_cast<size_t>(masterColumn)].isEmpty()) {
+        conditions.clear();
+        break;
+      }
+      conditions << QuoteName(master->tableColumns_[static_cast<size_t>(masterColumn)]) +
+                        QStringLiteral(" = ?");
+      check.detailColumns.push_back(detail);
+    }
+    if (conditions.isEmpty()) {
+      check.detailColumns.clear();
+      return;
+    }
+    check.masterName = master->updateTable_;
+    check.exists = Statement(connection_->Handle(), QStringLiteral("SELECT 1 FROM %1 WHERE %2")
+                                                        .arg(QuoteName(master->updateTable_),
+                                                             conditions.join(QStringLiteral(" AND "))));
+  }
+  if (check.detailColumns.empty()) return;
+  QStringList values;
+  int index = 1;
+  for (int c : check.detailColumns) {
+    const Value& value = row[static_cast<size_t>(c)];
+    if (value.isNull) {  // linked to no master row
+      check.exists.Reset();
+      return;
+    }
+    db::sqlite::Bind(check.exists.Get(), index++, value, Columns()[static_cast<size_t>(c)].type);
+    values << (value.s.isEmpty() ? QString::number(value.i) : value.s);
+  }
+  const bool found = check.exists.Step();
+  check.exists.Reset();
+  if (!found)
+    DatabaseError(
+        QStringLiteral("O registro principal (%1 %2) não existe mais: foi excluído por outro usuário ou "
+                       "programa. ")
+            .arg(check.masterName, values.join(QStringLiteral(", "))) +
+        kNothingWritten);
 }
 
 void TADODataSet::InternalInsert(std::vector<Value>& row, const std::vector<int>& columns) {
-  if (!writer_) writer_ = std::make_unique<Writer>();
-  sqlite3* handle = connection_->Handle();
-  QStringList names, marks;
-  for (int c : columns) {
-    names << QuoteName(tableColumns_[static_cast<size_t>(c)]);
-    marks << QStringLiteral("?");
+  Writer& writer = Writing();
+  auto it = writer.inserts.find(columns);
+  if (it == writer.inserts.end()) {
+    QStringList names, marks;
+    for (int c : columns) {
+      names << QuoteName(tableColumns_[static_cast<size_t>(c)]);
+      marks << QStringLiteral("?");
+    }
+    const QString sql = columns.empty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(updateTable_))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(QuoteName(updateTable_), names.join(QStringLiteral(", ")),
+                                       marks.join(QStringLiteral(", ")));
+    it = writer.inserts.emplace(columns, Statement(connection_->Handle(), sql)).first;
   }
-  const QString sql = columns.empty()
-                          ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(updateTable_))
-                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(QuoteName(updateTable_), names.join(QStringLiteral(", ")),
-                                     marks.join(QStringLiteral(", ")));
-  Statement& stmt = writer_->Get(handle, sql);
-  PostTransaction transaction(handle);
+  Statement& stmt = it->second;
+  db::WriteTransaction transaction(*connection_);
+  CheckMasterExists(row);
   int index = 1;
   for (int c : columns)
     db::sqlite::Bind(stmt.Get(), index++, row[static_cast<size_t>(c)],
@@ -343,26 +413,33 @@ void TADODataSet::InternalInsert(std::vector<Value>& row, const std::vector<int>
   stmt.Run();
   const db::ColumnDef& key = Columns()[static_cast<size_t>(keyColumn_)];
   const int64_t id = key.type == ftAutoInc || row[static_cast<size_t>(keyColumn_)].isNull
-                         ? sqlite3_last_insert_rowid(handle)
+                         ? sqlite3_last_insert_rowid(connection_->Handle())
                          : row[static_cast<size_t>(keyColumn_)].i;
   std::vector<Value> stored = row;
   stored[static_cast<size_t>(keyColumn_)] = Value::Int(id);
-  ReadBack(id, stored);
+  ReadRow(stored[static_cast<size_t>(keyColumn_)], stored);
   transaction.Commit();
   row = std::move(stored);
 }
 
 void TADODataSet::InternalUpdate(const std::vector<Value>& oldRow, std::vector<Value>& row,
                                  const std::vector<int>& columns) {
-  if (!writer_) writer_ = std::make_unique<Writer>();
-  sqlite3* handle = connection_->Handle();
-  QStringList sets;
-  for (int c : columns) sets << QuoteName(tableColumns_[static_cast<size_t>(c)]) + QStringLiteral(" = ?");
-  const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                          .arg(QuoteName(updateTable_), sets.join(QStringLiteral(", ")),
-                               QuoteName(tableColumns_[static_cast<size_t>(keyColumn_)]));
-  Statement& stmt = writer_->Get(handle, sql);
-  PostTransaction transaction(handle);
+  Writer& writer = Writing();
+  auto it = writer.updates.find(columns);
+  if (it == writer.updates.end()) {
+    QStringList sets;
+    for (int c : columns) sets << QuoteName(tableColumns_[static_cast<size_t>(c)]) + QStringLiteral(" = ?");
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                            .arg(QuoteName(updateTable_), sets.join(QStringLiteral(", ")),
+                                 QuoteName(tableColumns_[static_cast<size_t>(keyColumn_)]));
+    it = writer.updates.emplace(columns, Statement(connection_->Handle(), sql)).first;
+  }
+  Statement& stmt = it->second;
+  db::WriteTransaction transaction(*connection_);
+  // Found by its key and the values read of the columns this save changes: a row another
+  // user deleted, or changed in one of them, is refused instead of overwritten.
+  CheckUnchanged(oldRow, columns, kNothingWritten);
+  CheckMasterExists(row);
   int index = 1;
   for (int c : columns)
     db::sqlite::Bind(stmt.Get(), index++, row[static_cast<size_t>(c)],
@@ -370,26 +447,26 @@ void TADODataSet::InternalUpdate(const std::vector<Value>& oldRow, std::vector<V
   const Value& key = oldRow[static_cast<size_t>(keyColumn_)];
   db::sqlite::Bind(stmt.Get(), index, key, Columns()[static_cast<size_t>(keyColumn_)].type);
   stmt.Run();
-  if (sqlite3_changes(handle) == 0)
-    DatabaseError(QStringLiteral(
-        "O registro não foi encontrado para atualização: ele foi excluído por outro usuário ou programa. "
-        "Nada foi gravado; as alterações continuam na tela."));
   const Value& newKey = row[static_cast<size_t>(keyColumn_)];
   std::vector<Value> stored = row;
-  ReadBack(newKey.isNull ? key.i : newKey.i, stored);
+  ReadRow(newKey.isNull ? key : newKey, stored);
   transaction.Commit();
   row = std::move(stored);
 }
 
 bool TADODataSet::InternalDelete(const std::vector<Value>& row) {
-  if (!writer_) writer_ = std::make_unique<Writer>();
-  sqlite3* handle = connection_->Handle();
-  const QString sql =
-      QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-          .arg(QuoteName(updateTable_), QuoteName(tableColumns_[static_cast<size_t>(keyColumn_)]));
-  Statement& stmt = writer_->Get(handle, sql);
-  db::sqlite::Bind(stmt.Get(), 1, row[static_cast<size_t>(keyColumn_)],
+  Writer& writer = Writing();
+  db::WriteTransaction transaction(*connection_);
+  std::vector<Value> current = row;
+  if (!ReadRow(row[static_cast<size_t>(keyColumn_)], current)) return false;
+  // What another user changed since the row was read is not deleted unseen.
+  std::vector<int> columns;
+  for (size_t c = 0; c < tableColumns_.size(); ++c)
+    if (!tableColumns_[c].isEmpty()) columns.push_back(static_cast<int>(c));
+  CheckUnchanged(row, columns, QStringLiteral("Nada foi excluído."));
+  db::sqlite::Bind(writer.remove.Get(), 1, row[static_cast<size_t>(keyColumn_)],
                    Columns()[static_cast<size_t>(keyColumn_)].type);
-  stmt.Run();
-  return sqlite3_changes(handle) > 0;
+  writer.remove.Run();
+  transaction.Commit();
+  return true;
 }

@@ -17,8 +17,15 @@
 // Post sends INSERT or UPDATE ... WHERE <key> = ? with bound parameters (only the
 // columns set during the edit, and only those of fields with pfInUpdate), then reads the
 // row back, the new auto-number included. Any other statement (joins, GROUP BY,
-// DISTINCT, no key) gives a read-only data set. An update that finds no row (another
-// program deleted it) raises EDatabaseError and keeps the edit.
+// DISTINCT, no key) gives a read-only data set.
+//
+// Concurrency: an update or delete first finds the row by its key and the values read
+// of the columns it changes (every column for a delete), in the same transaction. A row
+// another user deleted or changed there is refused with EDatabaseError ("... excluído
+// por outro usuário ..." / "... alterado por outro usuário ..."), nothing written and the
+// edit kept; a column only the other user changed stays as that user left it. A detail
+// row (DataSource, MasterFields, IndexFieldNames) whose master row is not in the file is
+// refused the same way, so no item is stored for an order that no longer exists.
 class TADODataSet : public TDataSet {
  public:
   explicit TADODataSet(TComponent* owner = nullptr);
@@ -51,7 +58,14 @@ class TADODataSet : public TDataSet {
   struct Writer;
 
   void ConnectionDestroyed();
-  void ReadBack(int64_t key, std::vector<db::Value>& row);
+  Writer& Writing();
+  // The table's columns of the row with that key, into row; false when there is none.
+  bool ReadRow(const db::Value& key, std::vector<db::Value>& row);
+  // Raises when the row is gone, or holds in one of columns another value than oldRow.
+  void CheckUnchanged(const std::vector<db::Value>& oldRow, const std::vector<int>& columns,
+                      const QString& refusal);
+  // A detail row (master-detail link) whose master row is not in the file is refused.
+  void CheckMasterExists(const std::vector<db::Value>& row);
 
   TADOConnection* connection_ = nullptr;
   QString commandText_;

@@ -926,8 +926,8 @@ void TDataSet::Delete() {
   if (view_.empty() || cursor_ < 0) return;
   const uint32_t physical = view_[static_cast<size_t>(cursor_)];
   const std::vector<Value> row = state_ == dsEdit ? oldRow_ : RowValues(physical);
-  // A row another program deleted already is gone either way: it leaves the list too.
-  InternalDelete(row);
+  // A row another program deleted already leaves the list too, and the operator is told.
+  const bool deleted = InternalDelete(row);
   const int position = cursor_;
   const bool wasEditing = Editing();
   dead_[physical] = true;
@@ -938,6 +938,9 @@ void TDataSet::Delete() {
   ClearBuffers();
   Notify(DataEvent::RowsRemoved, nullptr, position, 1);
   if (wasEditing) NotifyState();
+  if (!deleted)
+    DatabaseError(QStringLiteral(
+        "O registro já tinha sido excluído por outro usuário ou programa; ele foi retirado da lista."));
   Fire(AfterDelete);
   Fire(AfterScroll);
 }

@@ -177,7 +177,8 @@ class TDataSet : public TComponent {
   // stored. A row that no longer exists raises EDatabaseError.
   virtual void InternalUpdate(const std::vector<db::Value>& oldRow, std::vector<db::Value>& row,
                               const std::vector<int>& columns) = 0;
-  // Deletes the row whose key is in row; false when it was no longer there.
+  // Deletes the row whose key is in row; false when it was no longer there (Delete then
+  // takes it out of the list and raises EDatabaseError).
   virtual bool InternalDelete(const std::vector<db::Value>& row) = 0;
 
   const std::vector<db::ColumnDef>& Columns() const { return columns_; }

@@ -24,7 +24,8 @@ enum TFieldType {
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // Which statements a field takes part in when the row is written. Only pfInUpdate
-// changes what is written: rows are always found by their primary key.
+// changes what is written: a row is always found by its primary key and the values read
+// of the columns the save changes (see TADODataSet).
 enum TProviderFlag : unsigned { pfInUpdate = 1, pfInWhere = 2, pfInKey = 4, pfHidden = 8 };
 using TProviderFlags = unsigned;
 

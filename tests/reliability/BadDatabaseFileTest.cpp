@@ -110,6 +110,43 @@ TEST_F(BadDatabaseFileTest, DamagedOrForeignFileIsRefusedAndLeftUntouched) {
   }
 }
 
+TEST_F(BadDatabaseFileTest, AFileWithoutTheShopsTablesIsRefused) {
+  const struct {
+    const char* name;
+    const char* change;
+    const char* message;
+  } cases[] = {
+      {"no items table", "DROP TABLE itens_os", "não tem a tabela itens_os"},
+      {"no telephone column", "ALTER TABLE Clientes DROP COLUMN telefone", "não tem a coluna telefone"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path =
+        MakeDatabase(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+    reliability::RawDb(path).Exec(QString::fromLatin1(c.change));
+    WriteServerConfig(path, QString());
+    ExpectConnectionError(path, c.message);
+  }
+}
+
+// Damage deep inside a table passes the look taken at every open, whose time does not
+// grow with the file; the full check finds it, and runs at open after a program ended in
+// the middle of a write (a journal left behind).
+TEST_F(BadDatabaseFileTest, DeepDamageIsFoundByTheFullCheckAndAtOpenAfterAnUncleanEnd) {
+  reliability::RawDb(db_).Exec(
+      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                     "INSERT INTO Clientes (nome, telefone) SELECT 'Cliente ' || i, i FROM n"));
+  const int page = PageSize(db_);
+  Overwrite(db_, QFileInfo(db_).size() - page, QByteArray(page, '\0'));  // a leaf of Clientes
+  Connect();
+  ASSERT_TRUE(DM->ADO->Connected());
+  EXPECT_FALSE(DM->ADO->FullCheck().isEmpty());
+  delete DM;
+
+  testsupport::WriteFile(db_ + QStringLiteral("-journal"), QByteArray(512, '\x7f'));
+  ExpectConnectionError(db_, "danificado");
+}
+
 TEST_F(BadDatabaseFileTest, WrongPasswordIsRefusedWithoutShowingEitherPassword) {
   const QString path = MakeDatabase(QStringLiteral("senha.db"), QStringLiteral("Certa#2024"));
   for (const char* typed : {"errada", "", "Certa#2025", "certa#2024"}) {

@@ -84,8 +84,9 @@ TEST_F(ConcurrentChangeTest, SavingARowAnotherProgramDeletedIsRefusedAndNotRecre
 }
 
 // Only the columns the operator changed are written: another program's change to the
-// other columns of the row stays; on the same column the later save wins.
-TEST_F(ConcurrentChangeTest, SavingARowAnotherProgramChangedKeepsItsOtherColumns) {
+// other columns of the row stays. A change of the same column is refused, the other
+// program's value stays in the file and the operator's typed value in the data set.
+TEST_F(ConcurrentChangeTest, SavingARowAnotherProgramChangedKeepsItsColumnsAndRefusesTheSameOne) {
   TADODataSet* ds = EditClient(4);
   ds->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Francisco Oliveira"));
   RawDb(db_).Exec(QStringLiteral("UPDATE Clientes SET telefone = '(85) 3000-0000' WHERE id = 4"));
@@ -98,23 +99,96 @@ TEST_F(ConcurrentChangeTest, SavingARowAnotherProgramChangedKeepsItsOtherColumns
   ds->Edit();
   ds->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Chico"));
   RawDb(db_).Exec(QStringLiteral("UPDATE Clientes SET nome = 'Outro' WHERE id = 4"));
+  const QString error = DatabaseErrorOf([&] { ds->Post(); });
+  EXPECT_TRUE(error.startsWith(QStringLiteral("O registro foi alterado por outro usuário")))
+      << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("Nada foi gravado"))) << error.toStdString();
+  EXPECT_EQ(ds->State(), dsEdit);
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("Chico"));
+  EXPECT_EQ(RawDb(db_).Scalar(QStringLiteral("SELECT nome FROM Clientes WHERE id = 4")),
+            QStringLiteral("Outro"));
+
+  // Refreshed, the row takes the change again.
+  ds->Cancel();
+  ds->Refresh();
+  ASSERT_EQ(ds->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("Outro"));
+  ds->Edit();
+  ds->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Chico"));
   ASSERT_EQ(DatabaseErrorOf([&] { ds->Post(); }), QString());
   EXPECT_EQ(RawDb(db_).Scalar(QStringLiteral("SELECT nome FROM Clientes WHERE id = 4")),
             QStringLiteral("Chico"));
+  EXPECT_EQ(IntegrityCheck(db_), QStringLiteral("ok"));
 }
 
-// A delete of a row already gone elsewhere removes it from the list and touches no other.
-TEST_F(ConcurrentChangeTest, DeletingARowAnotherProgramDeletedTouchesNoOther) {
+// Empty values compare as values: empty read and set elsewhere is a change, a change of
+// letter case is a change, and a value stored in another form than ours is not.
+TEST_F(ConcurrentChangeTest, TheComparisonOfReadValuesIsNullSafeAndExact) {
+  const struct {
+    const char* name;
+    const char* before;  // the row as the operator reads it
+    const char* other;   // what the other program does then ("" nothing)
+    bool refused;
+  } cases[] = {
+      {"empty, set elsewhere", "UPDATE Clientes SET telefone = NULL WHERE id = 2",
+       "UPDATE Clientes SET telefone = '1' WHERE id = 2", true},
+      {"set, emptied elsewhere", "", "UPDATE Clientes SET telefone = NULL WHERE id = 2", true},
+      {"only the letter case changed", "UPDATE Clientes SET telefone = 'ramal abc' WHERE id = 2",
+       "UPDATE Clientes SET telefone = 'RAMAL ABC' WHERE id = 2", true},
+      {"empty, still empty", "UPDATE Clientes SET telefone = NULL WHERE id = 2", "", false},
+  };
+  Connect();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (*c.before) RawDb(db_).Exec(QString::fromLatin1(c.before));
+    TADODataSet* ds = EditClient(2);
+    ds->FieldByName(QStringLiteral("telefone"))->SetAsString(QStringLiteral("(11) 2222-3333"));
+    if (*c.other) RawDb(db_).Exec(QString::fromLatin1(c.other));
+    const QString error = DatabaseErrorOf([&] { ds->Post(); });
+    EXPECT_EQ(error.contains(QStringLiteral("alterado por outro usuário")), c.refused) << error.toStdString();
+    EXPECT_EQ(RawDb(db_).Scalar(QStringLiteral(
+                  "SELECT coalesce(telefone, '') = '(11) 2222-3333' FROM Clientes WHERE id = 2")),
+              c.refused ? QStringLiteral("0") : QStringLiteral("1"));
+    ds->Cancel();
+    ds->Close();
+  }
+  // A date stored in another form (a day count) and an amount with its decimals read the
+  // same as the data set holds them: the save goes through.
+  RawDb(db_).Exec(
+      QStringLiteral("UPDATE OrdensServico SET dt_saida = 47000.5, vlr_total = 10.25 WHERE id = 1"));
+  TADODataSet* order = DM->adsOrdens;
+  order->Open();
+  ASSERT_TRUE(order->Locate(QStringLiteral("id"), 1));
+  order->Edit();
+  order->FieldByName(QStringLiteral("dt_saida"))->SetAsDateTime(47001);
+  order->FieldByName(QStringLiteral("vlr_total"))->SetAsFloat(11);
+  EXPECT_EQ(DatabaseErrorOf([&] { order->Post(); }), QString());
+}
+
+// A delete finds the row as it was read: one already gone is reported and taken out of
+// the list, one changed elsewhere is refused and stays; no other row is touched.
+TEST_F(ConcurrentChangeTest, DeletingARowAnotherProgramDeletedOrChangedIsReported) {
   Connect();
   TADODataSet* ds = DM->adsServicos;
   ds->Open();
   ASSERT_TRUE(ds->Locate(QStringLiteral("id"), 5));
   RawDb(db_).Exec(QStringLiteral("DELETE FROM Servicos WHERE id = 5"));
-  const QStringList before = RawDb(db_).Rows(QStringLiteral("SELECT * FROM Servicos ORDER BY id"));
+  QStringList before = RawDb(db_).Rows(QStringLiteral("SELECT * FROM Servicos ORDER BY id"));
   const int listed = ds->RecordCount();
-  ds->Delete();
+  QString error = DatabaseErrorOf([&] { ds->Delete(); });
+  EXPECT_TRUE(error.contains(QStringLiteral("já tinha sido excluído por outro usuário")))
+      << error.toStdString();
   EXPECT_EQ(ds->RecordCount(), listed - 1);
   EXPECT_FALSE(ds->Locate(QStringLiteral("id"), 5));
+  EXPECT_EQ(RawDb(db_).Rows(QStringLiteral("SELECT * FROM Servicos ORDER BY id")), before);
+
+  ASSERT_TRUE(ds->Locate(QStringLiteral("id"), 6));
+  RawDb(db_).Exec(QStringLiteral("UPDATE Servicos SET descricao = 'Mudado' WHERE id = 6"));
+  before = RawDb(db_).Rows(QStringLiteral("SELECT * FROM Servicos ORDER BY id"));
+  error = DatabaseErrorOf([&] { ds->Delete(); });
+  EXPECT_TRUE(error.contains(QStringLiteral("alterado por outro usuário"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("Nada foi excluído"))) << error.toStdString();
+  EXPECT_EQ(ds->RecordCount(), listed - 1);
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("id"))->AsInteger(), 6);
   EXPECT_EQ(RawDb(db_).Rows(QStringLiteral("SELECT * FROM Servicos ORDER BY id")), before);
 }
 

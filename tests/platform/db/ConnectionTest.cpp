@@ -134,3 +134,51 @@ TEST_F(ConnectionTest, ExecuteRunsOneJetStatement) {
                EDatabaseError);
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM Clientes")), QStringLiteral("1"));
 }
+
+TEST_F(ConnectionTest, AReadOnlyConnectionRefusesSavesClearly) {
+  Exec(QStringLiteral("INSERT INTO Clientes (nome) VALUES ('Ana')"));
+  TADOConnection reader;
+  reader.SetMode(cmRead);
+  reader.SetConnectionString(JetConnectionString(path_));
+  reader.Open();
+  TADODataSet ds;
+  ds.SetConnection(&reader);
+  ds.SetCommandText(QStringLiteral("SELECT id, nome FROM Clientes"));
+  ds.Open();
+  ds.Edit();
+  ds.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Bia"));
+  try {
+    ds.Post();
+    ADD_FAILURE() << "saved through a read-only connection";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("somente para leitura"))) << e.Message().toStdString();
+  }
+  EXPECT_EQ(ds.State(), dsEdit);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT nome FROM Clientes")), QStringLiteral("Ana"));
+}
+
+// The tables a caller requires are checked at open, before any statement of its own.
+TEST_F(ConnectionTest, ATableOrColumnTheCallerRequiresMustBeThere) {
+  const struct {
+    db::ExpectedTable table;
+    const char* message;
+  } cases[] = {
+      {{QStringLiteral("Clientes"), {QStringLiteral("id"), QStringLiteral("NOME")}}, ""},
+      {{QStringLiteral("Fornecedores"), {QStringLiteral("id")}}, "não tem a tabela Fornecedores"},
+      {{QStringLiteral("Clientes"), {QStringLiteral("cpf")}}, "não tem a coluna cpf da tabela Clientes"},
+  };
+  for (const auto& c : cases) {
+    TADOConnection connection;
+    connection.SetConnectionString(JetConnectionString(path_));
+    connection.SetRequiredTables({c.table});
+    QString error;
+    try {
+      connection.Open();
+    } catch (const EDatabaseError& e) {
+      error = e.Message();
+    }
+    EXPECT_TRUE(*c.message == '\0' ? error.isEmpty() : error.contains(QString::fromUtf8(c.message)))
+        << error.toStdString();
+    EXPECT_EQ(connection.Connected(), *c.message == '\0');
+  }
+}

@@ -357,7 +357,13 @@ TEST_F(DataSetTest, DeleteRemovesTheRowAndAnAbortInBeforeDeleteKeepsIt) {
   EXPECT_EQ(ds->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("Bruno"));
   EXPECT_EQ(Scalar(QStringLiteral("SELECT group_concat(id) FROM Clientes")), QStringLiteral("2"));
   Exec(QStringLiteral("DELETE FROM Clientes"));
-  ds->Delete();  // already gone elsewhere: it leaves the list all the same
+  // Already gone elsewhere: it leaves the list all the same, and the operator is told.
+  try {
+    ds->Delete();
+    ADD_FAILURE() << "a delete of a row already gone reported success";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("já tinha sido excluído por outro usuário")));
+  }
   EXPECT_TRUE(ds->IsEmpty());
   EXPECT_TRUE(ds->Eof() && ds->Bof());
   EXPECT_THROW(ds->Delete(), EDatabaseError);
