@@ -7,7 +7,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config \
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev \
   libsqlite3-dev sqlite3 libssl-dev libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-translations-l10n fonts-crosextra-carlito fonts-wine \
-  xvfb xauth poppler-utils locales
+  xvfb xauth poppler-utils locales ccache
 
 # The sanitizer build of `make test`: -O1 keeps it quick to build and run; no benchmarks.
 ASAN_BUILD_DIR ?= build-asan
@@ -38,6 +38,9 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 DEB_BUILD_DIR ?= build-deb
 CCACHE_FLAGS := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# Paths relative to the checkout, so that another clone of the project reuses the objects.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: deps locales configure build app test run install uninstall deb clean fuzz-deps fuzz screenshots
 
@@ -59,7 +62,7 @@ locales: deps
 	done
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) > /dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CCACHE_FLAGS) $(CMAKE_FLAGS) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -68,7 +71,7 @@ build: configure
 # UndefinedBehaviorSanitizer in its own folder; any report fails the test that caused it.
 test: build locales
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja $(ASAN_CMAKE_FLAGS) > /dev/null
+	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja $(CCACHE_FLAGS) $(ASAN_CMAKE_FLAGS) > /dev/null
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	@$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS)
 
