@@ -90,22 +90,22 @@ void ExpectDBGridShowsInFull(const QString& where, const TDBGrid* grid, int colu
   EXPECT_EQ(shown, columns) << where.toStdString();
 }
 
-bool Checking() {
-  return std::getenv(kScaleVariable) != nullptr;
+// The scale the checks run at: 1 in a test run of its own, as asked in the child below.
+double ScaleAskedFor() {
+  const char* asked = std::getenv(kScaleVariable);
+  return asked != nullptr ? QString::fromLatin1(asked).toDouble() : 1.0;
 }
 
 class ColumnWidthsTest : public DemoShopTest {
  protected:
   void SetUp() override {
-    if (!Checking()) GTEST_SKIP() << "run by ColumnWidthsAtScale";
     // As the program starts: the designed faces first (fonts-wine's Tahoma).
     app_.Initialize();
     ASSERT_EQ(QFontInfo(ui::WindowFont()).family(), QStringLiteral("Tahoma"));
     DemoShopTest::SetUp();
     if (HasFatalFailure()) return;
     // The scale asked for is the scale in use.
-    const double scale = QString::fromLatin1(std::getenv(kScaleVariable)).toDouble();
-    ASSERT_DOUBLE_EQ(QApplication::primaryScreen()->devicePixelRatio(), scale);
+    ASSERT_DOUBLE_EQ(QApplication::primaryScreen()->devicePixelRatio(), ScaleAskedFor());
   }
 
   template <class W>
@@ -159,7 +159,8 @@ TEST_F(ColumnWidthsTest, SearchGrid) {
   f->Close();
 }
 
-// Runs the checks above in a child of this program, with Qt scaled as asked.
+// Runs the checks above in a child of this program, with Qt scaled as asked (at scale 1
+// they also run on their own).
 class ColumnWidthsAtScale : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ColumnWidthsAtScale, EveryDesignedColumnShowsItsCaptionAndWidestValue) {
@@ -177,6 +178,6 @@ TEST_P(ColumnWidthsAtScale, EveryDesignedColumnShowsItsCaptionAndWidestValue) {
   EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests"))) << output.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, ColumnWidthsAtScale, ::testing::Values("1", "1.5"));
+INSTANTIATE_TEST_SUITE_P(Scales, ColumnWidthsAtScale, ::testing::Values("1.5"));
 
 }  // namespace
