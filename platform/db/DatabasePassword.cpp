@@ -1,7 +1,6 @@
 #include "platform/db/DatabasePassword.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <QByteArray>
@@ -10,6 +9,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/db/Pbkdf2.h"
 #include "platform/db/SqliteSupport.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -51,14 +51,7 @@ Verifier ReadVerifier(sqlite3* db) {
 }
 
 QByteArray Derive(const QString& password, const QByteArray& salt, int iterations) {
-  const QByteArray utf8 = password.toUtf8();
-  QByteArray out(kVerifierBytes, '\0');
-  if (PKCS5_PBKDF2_HMAC(utf8.constData(), static_cast<int>(utf8.size()),
-                        reinterpret_cast<const unsigned char*>(salt.constData()),
-                        static_cast<int>(salt.size()), iterations, EVP_sha256(), kVerifierBytes,
-                        reinterpret_cast<unsigned char*>(out.data())) != 1)
-    throw EDatabaseError(QStringLiteral("Falha ao calcular a verificação da senha do banco de dados."));
-  return out;
+  return Pbkdf2HmacSha256(password.toUtf8(), salt, iterations);
 }
 
 // A key derived ahead by PrepareDatabasePasswordCheck, with what it was derived from.
@@ -98,7 +91,8 @@ QByteArray DeriveOrTakePrepared(const QString& password, const QByteArray& salt,
   }
   if (pending.valid()) {
     const PreparedKey& p = pending.get();
-    if (p.iterations == iterations && p.salt == salt && p.password == password && p.key.size() == kVerifierBytes)
+    if (p.iterations == iterations && p.salt == salt && p.password == password &&
+        p.key.size() == kVerifierBytes)
       return p.key;
   }
   return Derive(password, salt, iterations);
@@ -121,7 +115,8 @@ bool CheckDatabasePassword(sqlite3* db, const QString& password) {
 void PrepareDatabasePasswordCheck(const QString& path, const QString& password) {
   if (password.isEmpty() || !QFileInfo(path).isFile()) return;
   std::lock_guard lock(preparedMutex);
-  prepared = std::async(std::launch::async, [path, password] { return DeriveFromFile(path, password); }).share();
+  prepared =
+      std::async(std::launch::async, [path, password] { return DeriveFromFile(path, password); }).share();
 }
 
 void SetDatabasePassword(const QString& path, const QString& currentPassword, const QString& newPassword,
