@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     const QString path = bench::DataFile(QStringLiteral("quorvel_grid_bench_orders.db"));
     const double generated = dbbench::EnsureOrdersDatabase(path, kOrders, 5000, 40);
     if (generated > 0)
-      std::printf("generated %d orders in %.1f s into %s\n", kOrders, generated, qPrintable(path));
+      std::printf("generated %d orders in %s s into %s\n", kOrders,
+                  bench::Number(generated).toUtf8().constData(), qPrintable(path));
 
     TADOConnection connection;
     connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
