@@ -6,8 +6,10 @@
 
 #include <QString>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "platform/rtl/Currency.h"
@@ -24,6 +26,10 @@ constexpr int kLengthBits = 20;
 constexpr uint64_t kLengthMask = (uint64_t(1) << kLengthBits) - 1;
 constexpr uint64_t kOffsetMask = (uint64_t(1) << kOffsetBits) - 1;
 constexpr uint64_t kLongText = kLengthMask;
+// Longer texts are seldom repeated and cost more to compare.
+constexpr size_t kShareableBytes = 64;
+constexpr size_t kMinRecent = 1024;
+constexpr size_t kMaxRecent = 65536;
 
 }  // namespace
 
@@ -166,6 +172,8 @@ void RowStore::Clear() {
   texts_.shrink_to_fit();
   currentText_ = kNoBlock;
   textUsed_ = 0;
+  textBytes_ = 0;
+  std::vector<std::vector<uint64_t>>().swap(recent_);
   rows_ = 0;
 }
 
@@ -190,7 +198,10 @@ double RowStore::Float(int row, int column) const {
 }
 
 std::string_view RowStore::Utf8(int row, int column) const {
-  const uint64_t cell = Cell(row, column);
+  return TextOf(Cell(row, column));
+}
+
+std::string_view RowStore::TextOf(uint64_t cell) const {
   const uint64_t length = cell & kLengthMask;
   if (length == 0) return {};
   const char* block = texts_[cell >> (kOffsetBits + kLengthBits)].get();
@@ -250,19 +261,36 @@ char* RowStore::AllocateText(size_t bytes, uint64_t& block, uint64_t& offset) {
   return texts_[currentText_].get() + offset;
 }
 
+uint64_t RowStore::TextCell(int column, std::string_view utf8) {
+  uint64_t* set = nullptr;  // two slots, the newer first
+  if (utf8.size() <= kShareableBytes) {
+    if (recent_.size() < storage_.size()) recent_.resize(storage_.size());
+    std::vector<uint64_t>& recent = recent_[static_cast<size_t>(column)];
+    const size_t wanted =
+        std::clamp<size_t>(std::bit_ceil(static_cast<size_t>(rows_) / 8), kMinRecent, kMaxRecent);
+    if (recent.size() < wanted) recent.assign(wanted, 0);  // 0 is no text cell: its length is 0
+    set = &recent[(std::hash<std::string_view>{}(utf8) << 1) & (recent.size() - 1)];
+    for (int way = 0; way < 2; ++way)
+      if (set[way] != 0 && TextOf(set[way]) == utf8) return set[way];
+  }
+  uint64_t block = 0, offset = 0;
+  char* at = AllocateText(utf8.size(), block, offset);
+  std::memcpy(at, utf8.data(), utf8.size());
+  textBytes_ += utf8.size();
+  const uint64_t length = utf8.size() >= kLengthMask ? kLongText : utf8.size();
+  const uint64_t cell = (block << (kOffsetBits + kLengthBits)) | (offset << kLengthBits) | length;
+  if (set != nullptr) {
+    set[1] = set[0];
+    set[0] = cell;
+  }
+  return cell;
+}
+
 void RowStore::SetUtf8(int row, int column, std::string_view utf8) {
   if (utf8.size() > (size_t(1) << 31))
     throw EDatabaseError(
         QStringLiteral("Texto grande demais para o conjunto de dados (%1 bytes).").arg(utf8.size()));
-  uint64_t cell = 0;
-  if (!utf8.empty()) {
-    uint64_t block = 0, offset = 0;
-    char* at = AllocateText(utf8.size(), block, offset);
-    std::memcpy(at, utf8.data(), utf8.size());
-    const uint64_t length = utf8.size() >= kLengthMask ? kLongText : utf8.size();
-    cell = (block << (kOffsetBits + kLengthBits)) | (offset << kLengthBits) | length;
-  }
-  Cell(row, column) = cell;
+  Cell(row, column) = utf8.empty() ? 0 : TextCell(column, utf8);
   MarkPresent(row, column);
 }
 
@@ -295,6 +323,7 @@ size_t RowStore::MemoryBytes() const {
   size_t bytes = cells_.capacity() * sizeof(BlockPtr) + present_.capacity() * sizeof(uint64_t);
   for (const BlockPtr& block : cells_) bytes += block.get_deleter().bytes;
   for (const BlockPtr& block : texts_) bytes += block.get_deleter().bytes;
+  for (const std::vector<uint64_t>& recent : recent_) bytes += recent.capacity() * sizeof(uint64_t);
   return bytes + texts_.capacity() * sizeof(BlockPtr);
 }
 

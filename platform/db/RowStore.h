@@ -40,7 +40,9 @@ struct Value {
 Value ConvertValue(const Value& value, TFieldType from, TFieldType to);
 
 // The snapshot of a data set: rows of 8-byte cells, one per column, a presence bit per
-// cell, and the texts as UTF-8 in a shared arena (a cell keeps where its text lies).
+// cell, and the texts as UTF-8 in a shared arena (a cell keeps where its text lies). The
+// arena's texts never change, so a short text met again lately (a client's name on each
+// of its orders in a joined list) is kept once and shared by its cells.
 // Cells and texts live in fixed-size blocks, so loading never copies what it already
 // holds and nothing needs trimming afterwards: a 100,000-row result costs about 8 bytes
 // a cell plus its text. Reading a cell is O(1) and never touches the cursor. Rows are
@@ -88,6 +90,8 @@ class RowStore {
 
   // Bytes held by the snapshot's blocks and vectors.
   size_t MemoryBytes() const;
+  // Bytes of text written to the arena (shared texts once).
+  size_t TextBytes() const { return textBytes_; }
 
  private:
   // The snapshot lives in 2 MB blocks taken straight from the system and aligned, so
@@ -117,6 +121,9 @@ class RowStore {
   }
   // Room for bytes of text; gives the block and the offset in it.
   char* AllocateText(size_t bytes, uint64_t& block, uint64_t& offset);
+  // The cell of a text: one seen lately and still in recent_, or a new one in the arena.
+  uint64_t TextCell(int column, std::string_view utf8);
+  std::string_view TextOf(uint64_t cell) const;
 
   std::vector<Storage> storage_;
   int rowShift_ = 0;  // rows per cell block: 1 << rowShift_
@@ -128,6 +135,10 @@ class RowStore {
   static constexpr size_t kNoBlock = ~size_t(0);
   size_t currentText_ = kNoBlock;  // the ordinary text block being filled
   size_t textUsed_ = 0;            // bytes used in it
+  size_t textBytes_ = 0;
+  // Per column, text cells by hash of their text, one per slot, the newest winning:
+  // sharing without a growing index. Its size follows the rows, up to 64 K slots (512 KB).
+  std::vector<std::vector<uint64_t>> recent_;
   int rows_ = 0;
 };
 

@@ -39,3 +39,31 @@ TEST(RowStore, KeepsValuesAcrossBlocksWithNullsAndLongTexts) {
   EXPECT_EQ(store.Float(3, 0), -1.5);
   EXPECT_TRUE(store.IsNull(7, 0));
 }
+
+// Repeated texts are kept once; each cell still reads its own text, also after another
+// cell sharing it is overwritten, and texts that merely collide in the index stay apart.
+TEST(RowStore, SharesRepeatedTextsWithoutMixingThem) {
+  RowStore store;
+  store.Reset({Storage::Text, Storage::Text});
+  const int rows = 50000;
+  auto client = [](int r) { return QStringLiteral("Cliente %1 João").arg(r % 300); };
+  auto unique = [](int r) { return QStringLiteral("pedido único %1").arg(r); };
+  size_t uniqueBytes = 0;
+  for (int r = 0; r < rows; ++r) {
+    store.AppendRow();
+    store.SetText(r, 0, client(r));
+    store.SetText(r, 1, unique(r));
+    uniqueBytes += static_cast<size_t>(unique(r).toUtf8().size());
+  }
+  // Every unique text once; the 300 names nearly so (far below their 50,000 copies).
+  EXPECT_LT(store.TextBytes(), uniqueBytes + rows * 16 / 10);
+  store.SetText(5, 0, QStringLiteral("outro"));
+  store.SetText(305, 0, QString(70, QChar(u'x')));  // too long to share: still right
+  for (int r = 0; r < rows; ++r) {
+    const QString expected = r == 5     ? QStringLiteral("outro")
+                             : r == 305 ? QString(70, QChar(u'x'))
+                                        : client(r);
+    ASSERT_EQ(store.Text(r, 0), expected) << r;
+    ASSERT_EQ(store.Text(r, 1), unique(r)) << r;
+  }
+}
