@@ -37,10 +37,11 @@ constexpr int kRounds = 5;
 constexpr double kOpenTarget = 2.0;
 constexpr double kMemoryTarget = 2.0;
 
-// Everything on screen painted, as the operator would see it.
+// Everything on screen painted into the window's own backing store, as the operator
+// would see it (a grab would add a picture of the window the program never makes).
 void Ready(QWidget& window) {
   QApplication::processEvents();
-  window.grab();
+  window.repaint();
 }
 
 TfPsqOrdemServico* OpenWindow(TApplication& app, int orders) {
