@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <new>
 
 #include "platform/rtl/Currency.h"
@@ -156,15 +157,66 @@ RowStore::BlockPtr RowStore::NewBlock(size_t bytes, bool huge) {
 void RowStore::Reset(std::vector<Storage> columns) {
   Clear();
   storage_ = std::move(columns);
-  const size_t rowBytes = std::max<size_t>(storage_.size(), 1) * sizeof(uint64_t);
-  rowShift_ = 0;
-  while (rowShift_ < 16 && (size_t(2) << rowShift_) * rowBytes <= kBlockBytes) ++rowShift_;
-  rowMask_ = (size_t(1) << rowShift_) - 1;
-  cellBlockBytes_ = (size_t(1) << rowShift_) * rowBytes;
+  std::vector<bool> narrow(storage_.size());
+  for (size_t c = 0; c < storage_.size(); ++c) narrow[c] = storage_[c] == Storage::Int;
+  Layout(std::move(narrow));
+}
+
+void RowStore::Layout(std::vector<bool> narrow) {
+  std::vector<size_t> offset(narrow.size());
+  size_t rowBytes = 0;
+  for (size_t c = 0; c < narrow.size(); ++c) {
+    offset[c] = rowBytes;
+    rowBytes += narrow[c] ? sizeof(int32_t) : sizeof(uint64_t);
+  }
+  rowBytes = std::max<size_t>(rowBytes, 1);
+  int rowShift = 0;
+  while (rowShift < 16 && (size_t(2) << rowShift) * rowBytes <= kBlockBytes) ++rowShift;
+
+  // The rows held, if any, copied cell by cell into blocks of the new shape.
+  RowStore moved;
+  moved.storage_ = storage_;
+  moved.narrow_ = std::move(narrow);
+  moved.offset_ = std::move(offset);
+  moved.rowBytes_ = rowBytes;
+  moved.rowShift_ = rowShift;
+  moved.rowMask_ = (size_t(1) << rowShift) - 1;
+  moved.cellBlockBytes_ = (size_t(1) << rowShift) * rowBytes;
+  for (int row = 0; row < rows_; ++row) {
+    if ((static_cast<size_t>(row) & moved.rowMask_) == 0)
+      moved.cells_.push_back(NewBlock(moved.cellBlockBytes_, !moved.cells_.empty()));
+    for (size_t c = 0; c < storage_.size(); ++c) {
+      // A narrow cell widens with its sign; a cell that narrows is rewritten by its caller.
+      const int column = static_cast<int>(c);
+      uint64_t word;
+      if (narrow_[c]) {
+        int32_t value;
+        std::memcpy(&value, At(row, column), sizeof value);
+        word = static_cast<uint64_t>(static_cast<int64_t>(value));
+      } else {
+        word = Word(row, column);
+      }
+      if (moved.narrow_[c]) {
+        const int32_t value = static_cast<int32_t>(word);
+        std::memcpy(moved.At(row, column), &value, sizeof value);
+      } else {
+        moved.SetWord(row, column, word);
+      }
+    }
+  }
+  cells_ = std::move(moved.cells_);
+  narrow_ = std::move(moved.narrow_);
+  offset_ = std::move(moved.offset_);
+  rowBytes_ = rowBytes;
+  rowShift_ = rowShift;
+  rowMask_ = moved.rowMask_;
+  cellBlockBytes_ = moved.cellBlockBytes_;
 }
 
 void RowStore::Clear() {
   storage_.clear();
+  narrow_.clear();
+  offset_.clear();
   cells_.clear();
   cells_.shrink_to_fit();
   std::vector<uint64_t>().swap(present_);
@@ -193,12 +245,32 @@ void RowStore::Shrink() {
 
 double RowStore::Float(int row, int column) const {
   double value;
-  std::memcpy(&value, &Cell(row, column), sizeof value);
+  std::memcpy(&value, At(row, column), sizeof value);
   return value;
 }
 
+void RowStore::SetIntCell(int row, int column, int64_t value) {
+  if (narrow_[static_cast<size_t>(column)]) {
+    const int32_t narrow = static_cast<int32_t>(value);
+    std::memcpy(At(row, column), &narrow, sizeof narrow);
+  } else {
+    std::memcpy(At(row, column), &value, sizeof value);
+  }
+}
+
+void RowStore::SetInt(int row, int column, int64_t value) {
+  if (narrow_[static_cast<size_t>(column)] &&
+      (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())) {
+    std::vector<bool> narrow = narrow_;
+    narrow[static_cast<size_t>(column)] = false;  // once, for good: the column's cells widen
+    Layout(std::move(narrow));
+  }
+  SetIntCell(row, column, value);
+  MarkPresent(row, column);
+}
+
 std::string_view RowStore::Utf8(int row, int column) const {
-  return TextOf(Cell(row, column));
+  return TextOf(Word(row, column));
 }
 
 std::string_view RowStore::TextOf(uint64_t cell) const {
@@ -237,7 +309,7 @@ void RowStore::SetNull(int row, int column) {
 }
 
 void RowStore::SetFloat(int row, int column, double value) {
-  std::memcpy(&Cell(row, column), &value, sizeof value);
+  std::memcpy(At(row, column), &value, sizeof value);
   MarkPresent(row, column);
 }
 
@@ -290,7 +362,7 @@ void RowStore::SetUtf8(int row, int column, std::string_view utf8) {
   if (utf8.size() > (size_t(1) << 31))
     throw EDatabaseError(
         QStringLiteral("Texto grande demais para o conjunto de dados (%1 bytes).").arg(utf8.size()));
-  Cell(row, column) = utf8.empty() ? 0 : TextCell(column, utf8);
+  SetWord(row, column, utf8.empty() ? 0 : TextCell(column, utf8));
   MarkPresent(row, column);
 }
 
@@ -315,7 +387,11 @@ void RowStore::Retype(int column, Storage to, const std::function<Value(const Va
   std::vector<Value> values;
   values.reserve(static_cast<size_t>(rows_));
   for (int row = 0; row < rows_; ++row) values.push_back(convert(Get(row, column)));
+  std::vector<bool> narrow = narrow_;
+  narrow[static_cast<size_t>(column)] = to == Storage::Int;
   storage_[static_cast<size_t>(column)] = to;
+  // Cells of the old kind, copied as they are, and overwritten below.
+  Layout(std::move(narrow));
   for (int row = 0; row < rows_; ++row) Set(row, column, values[static_cast<size_t>(row)]);
 }
 
