@@ -31,6 +31,7 @@ constexpr uint64_t kLongText = kLengthMask;
 constexpr size_t kShareableBytes = 64;
 constexpr size_t kMinRecent = 1024;
 constexpr size_t kMaxRecent = 65536;
+constexpr size_t kMaxCellBlockBytes = size_t(16) << 20;
 
 }  // namespace
 
@@ -170,8 +171,19 @@ void RowStore::Layout(std::vector<bool> narrow) {
     rowBytes += narrow[c] ? sizeof(int32_t) : sizeof(uint64_t);
   }
   rowBytes = std::max<size_t>(rowBytes, 1);
+  // Rows per block: a power of two whose cells fill whole 2 MB spans best, since a huge
+  // page is resident whole however little of it the cells use.
   int rowShift = 0;
-  while (rowShift < 16 && (size_t(2) << rowShift) * rowBytes <= kBlockBytes) ++rowShift;
+  double leastWaste = 1;
+  for (int shift = 0; shift <= 18 && (size_t(1) << shift) * rowBytes <= kMaxCellBlockBytes; ++shift) {
+    const size_t bytes = (size_t(1) << shift) * rowBytes;
+    const size_t spans = (bytes + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+    const double waste = static_cast<double>(spans - bytes) / static_cast<double>(spans);
+    if (waste < leastWaste - 0.01) {
+      leastWaste = waste;
+      rowShift = shift;
+    }
+  }
 
   // The rows held, if any, copied cell by cell into blocks of the new shape.
   RowStore moved;
