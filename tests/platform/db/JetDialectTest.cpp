@@ -10,10 +10,8 @@ TEST(JetDialect, TranslatesDoubleQuotedLiteralsAndLeavesTheRest) {
     const char* jet;
     const char* sqlite;
   } cases[] = {
-      {R"(SELECT * FROM CLIENTES WHERE NOME = "ANA")",
-       "SELECT * FROM CLIENTES WHERE NOME = 'ANA' COLLATE UNICODE_NOCASE"},
-      {R"(SELECT * FROM CLIENTES WHERE NOME = "NOME")",
-       "SELECT * FROM CLIENTES WHERE NOME = 'NOME' COLLATE UNICODE_NOCASE"},
+      {R"(SELECT * FROM CLIENTES WHERE NOME = "ANA")", "SELECT * FROM CLIENTES WHERE NOME = 'ANA' COLLATE UNICODE_NOCASE"},
+      {R"(SELECT * FROM CLIENTES WHERE NOME = "NOME")", "SELECT * FROM CLIENTES WHERE NOME = 'NOME' COLLATE UNICODE_NOCASE"},
       {R"(WHERE NOME  LIKE  "%%")", "WHERE NOME  LIKE  '%%'"},
       {R"(WHERE NOME = "D'ÁVILA")", "WHERE NOME = 'D''ÁVILA' COLLATE UNICODE_NOCASE"},
       {R"(WHERE NOME = "diz ""oi""")", "WHERE NOME = 'diz \"oi\"' COLLATE UNICODE_NOCASE"},
@@ -33,8 +31,7 @@ TEST(JetDialect, InjectionAttemptStaysOneLiteral) {
   // The value ANA" OR "1"="1 as a careful writer doubles its quotes.
   const QString sql =
       jet::ToSqlite(QStringLiteral(R"(SELECT * FROM USERS WHERE LOGIN = "ANA"" OR ""1""=""1")"));
-  EXPECT_EQ(sql,
-            QStringLiteral(R"(SELECT * FROM USERS WHERE LOGIN = 'ANA" OR "1"="1' COLLATE UNICODE_NOCASE)"));
+  EXPECT_EQ(sql, QStringLiteral(R"(SELECT * FROM USERS WHERE LOGIN = 'ANA" OR "1"="1' COLLATE UNICODE_NOCASE)"));
   // A single quote inside can never end the SQLite literal either.
   EXPECT_EQ(jet::ToSqlite(QStringLiteral(R"(WHERE LOGIN = "x' OR '1'='1")")),
             QStringLiteral("WHERE LOGIN = 'x'' OR ''1''=''1' COLLATE UNICODE_NOCASE"));
