@@ -7,7 +7,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config \
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev \
   libsqlite3-dev sqlite3 libssl-dev libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-translations-l10n fonts-crosextra-carlito fonts-wine \
-  xvfb xauth poppler-utils locales ccache
+  xvfb xauth poppler-utils locales ccache libxcb1-dev
 
 # The sanitizer build of `make test`: -O1 keeps it quick to build and run; no benchmarks.
 ASAN_BUILD_DIR ?= build-asan
@@ -42,7 +42,7 @@ CCACHE_FLAGS := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps locales configure build app test run install uninstall deb clean fuzz-deps fuzz screenshots
+.PHONY: deps locales configure build app test run install uninstall deb clean bench fuzz-deps fuzz screenshots
 
 # Installs only what is missing, so a second run costs a dpkg query and nothing more.
 deps:
@@ -74,6 +74,32 @@ test: build locales
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja $(CCACHE_FLAGS) $(ASAN_CMAKE_FLAGS) > /dev/null
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	@$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# Every benchmark at its stated size: 100,000 orders for the windows, the grid and
+# start-up, 1,000,000 for the data set layer and the search window's memory. Each prints
+# one line per figure (subject / reference = ratio of medians, target, OK or MISSED) and
+# writes its figures to $(BUILD_DIR)/bench-results/<name>.json; the generated databases
+# stay in $(BUILD_DIR)/bench-data for the next run. Start-up runs on its own X server.
+BENCH_TARGETS := db_bench connect_bench post_bench grid_bench grid_report_bench search_window_bench order_print_bench \
+  startup_bench
+BENCH_DIR := $(abspath $(BUILD_DIR))
+BENCH_ENV := QUORVEL_BENCH_DATA=$(BENCH_DIR)/bench-data QUORVEL_BENCH_RESULTS=$(BENCH_DIR)/bench-results \
+  XDG_RUNTIME_DIR=$(BENCH_DIR)/bench-runtime LANG=pt_BR.UTF-8
+bench: configure locales
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(BENCH_TARGETS)
+	@mkdir -p -m 700 $(BENCH_DIR)/bench-runtime; bin="$(BENCH_DIR)/bin"; status=0; \
+	run() { echo "== $$*"; env $(BENCH_ENV) QT_QPA_PLATFORM=offscreen "$$@" || status=1; }; \
+	run "$$bin/db_bench"; \
+	run "$$bin/connect_bench"; \
+	run "$$bin/post_bench"; \
+	run "$$bin/grid_bench"; \
+	run "$$bin/grid_report_bench"; \
+	run "$$bin/search_window_bench" 100000; \
+	run "$$bin/search_window_bench" 1000000 memory; \
+	run "$$bin/order_print_bench"; \
+	echo "== $$bin/startup_bench"; \
+	env $(BENCH_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" "$$bin/startup_bench" || status=1; \
+	exit $$status
 
 # Builds only the program and its tool, makes the demonstration database under
 # $XDG_DATA_HOME/quorvel/ and its ServerConfig.ini under $XDG_CONFIG_HOME/quorvel/ when the

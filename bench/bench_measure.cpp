@@ -4,6 +4,8 @@
 #include <time.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
 #include <QProcess>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +50,7 @@ double ValueBytes(const TDataSet& ds) {
     for (int r = 0; r < ds.RecordCount(); ++r) {
       const db::Value v = ds.CellAt(r, f);
       if (v.isNull) continue;
-      bytes += type == ftWideString                     ? 2.0 * static_cast<double>(v.s.size())
+      bytes += type == ftWideString                     ? static_cast<double>(v.s.toUtf8().size())
                : type == ftAutoInc || type == ftInteger ? 4
                : type == ftBoolean                      ? 1
                                                         : 8;
@@ -57,28 +59,32 @@ double ValueBytes(const TDataSet& ds) {
   return bytes;
 }
 
-Time CliTime(const QString& database, const QString& sql, int rounds) {
-  Time best;
-  for (int round = 0; round < rounds; ++round) {
-    QProcess cli;
-    cli.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    const double cpu = ChildrenCpuMillis();
-    timer.start();
-    cli.start(QStringLiteral("sqlite3"), {database, sql});
-    if (!cli.waitForFinished(600000) || cli.exitCode() != 0) {
-      std::fprintf(stderr, "sqlite3 failed: %s\n", cli.readAllStandardError().constData());
-      std::exit(2);
-    }
-    best.Keep({static_cast<double>(timer.nsecsElapsed()) / 1e6, ChildrenCpuMillis() - cpu});
+double CliCpuMillis(const QString& database, const QString& sql) {
+  QProcess cli;
+  cli.setStandardOutputFile(QProcess::nullDevice());
+  const double cpu = ChildrenCpuMillis();
+  cli.start(QStringLiteral("sqlite3"), {database, sql});
+  if (!cli.waitForFinished(600000) || cli.exitCode() != 0) {
+    std::fprintf(stderr, "sqlite3 failed: %s\n", cli.readAllStandardError().constData());
+    std::exit(2);
   }
-  return best;
+  return ChildrenCpuMillis() - cpu;
+}
+
+QString DataFile(const QString& name) {
+  const char* folder = std::getenv("QUORVEL_BENCH_DATA");
+  const QString dir =
+      folder != nullptr && *folder != '\0' ? QString::fromLocal8Bit(folder) : QStringLiteral("/tmp");
+  QDir().mkpath(dir);
+  return QDir(dir).filePath(name);
 }
 
 bool GenerateIfAsked(int argc, char** argv, const OrdersDatabase& db) {
   if (argc <= 1 || std::string(argv[1]) != "--generate") return false;
   const double generated = dbbench::EnsureOrdersDatabase(db.path, db.orders, db.clients, db.users);
-  if (generated > 0) std::printf("generated %d orders in %.1f s\n", db.orders, generated);
+  if (generated > 0)
+    std::printf("generated %d orders in %s s\n", db.orders,
+                QLocale::c().toString(generated, 'f', 1).toUtf8().constData());
   return true;
 }
 

@@ -1,16 +1,19 @@
-// Figures of the data set layer against bare SQLite, side by side in one run:
+// Figures of the data set layer against bare SQLite, interleaved in one run:
 //   1. opening the order list (three tables, RIGHT JOINs) over 1,000,000 orders as a
-//      data set, against a bare sqlite3_step loop reading every column;  target <= 1.5x
-//   2. resident memory of that open data set against the bytes of its values;  target <= 2x
-//   3. posting 10,000 appended rows, each committed, against a bare prepared INSERT loop
-//      in autocommit with the same durability;  target <= 2x
-// The order database is generated once into /tmp and reused.
+//      data set, against a bare sqlite3_step loop reading every column (processor
+//      time, which the syncs do not touch here);                                 <= 1.5x
+//   2. resident memory of that open data set against the bytes of its values as the
+//      row store keeps them (texts in UTF-8);                                      <= 2x
+//   3. posting appended rows, each committed, against a bare prepared INSERT loop in
+//      autocommit with the same durability (wall time, syncs included);            <= 2x
+// The order database is generated once and reused.
 
 #include <malloc.h>
 #include <sqlite3.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
@@ -18,6 +21,8 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_harness.h"
+#include "bench/bench_measure.h"
 #include "bench/db_bench_data.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
@@ -30,7 +35,8 @@ constexpr int kOrders = 1000000;
 constexpr int kClients = 20000;
 constexpr int kUsers = 40;
 constexpr int kPosts = 10000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
+constexpr int kPostRounds = 3;
 
 const char* const kOrderList =
     "SELECT os.id, c.nome, u.nome, os.dt_entrada, os.dt_saida, os.vlr_total, os.status\r\n"
@@ -65,10 +71,6 @@ class Stopwatch {
   QElapsedTimer wall_;
   double cpu_;
 };
-
-Timing Best(const Timing& a, const Timing& b) {
-  return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)};
-}
 
 size_t HeapInUse() {
   return mallinfo2().uordblks + mallinfo2().hblkhd;
@@ -123,38 +125,6 @@ Timing DataSetOpen(TADOConnection& connection, int& rows) {
   const Timing elapsed = timer.Elapsed();
   rows = ds.RecordCount();
   return elapsed;
-}
-
-// Bytes of the values an open data set holds: texts 2 bytes per UTF-16 unit (as QString
-// holds them), integers 4, yes/no 1, currency, floats and dates 8, nulls nothing.
-void ValueBytes(const TDataSet& ds, size_t& utf16, size_t& utf8) {
-  utf16 = utf8 = 0;
-  for (int f = 0; f < ds.FieldCount(); ++f) {
-    const TFieldType type = ds.Fields(f)->DataType();
-    for (int r = 0; r < ds.RecordCount(); ++r) {
-      const db::Value v = ds.CellAt(r, f);
-      if (v.isNull) continue;
-      switch (type) {
-        case ftWideString:
-          utf16 += 2 * static_cast<size_t>(v.s.size());
-          utf8 += static_cast<size_t>(v.s.toUtf8().size());
-          break;
-        case ftAutoInc:
-        case ftInteger:
-          utf16 += 4;
-          utf8 += 4;
-          break;
-        case ftBoolean:
-          utf16 += 1;
-          utf8 += 1;
-          break;
-        default:
-          utf16 += 8;
-          utf8 += 8;
-          break;
-      }
-    }
-  }
 }
 
 void Durable(sqlite3* db) {
@@ -223,27 +193,6 @@ Timing DataSetPosts(const QString& path, int count) {
   return elapsed;
 }
 
-// Judged on CPU time or on wall time, as said; both are shown.
-bool Report(const char* what, const Timing& ours, const Timing& bare, double target, bool judgeCpu) {
-  const double wallRatio = ours.wall / bare.wall;
-  const double cpuRatio = ours.cpu / bare.cpu;
-  const double ratio = judgeCpu ? cpuRatio : wallRatio;
-  std::printf(
-      "%-42s data set %8.3f s (cpu %7.3f)  bare %8.3f s (cpu %7.3f)  ratio %.2f, cpu %.2f  (target <= %.1f "
-      "%s) %s\n",
-      what, ours.wall, ours.cpu, bare.wall, bare.cpu, wallRatio, cpuRatio, target, judgeCpu ? "cpu" : "wall",
-      ratio <= target ? "OK" : "MISSED");
-  return ratio <= target;
-}
-
-bool ReportMemory(double ours, double values, double target) {
-  const double ratio = ours / values;
-  std::printf("%-42s data set %8.1f MB  values %8.1f MB  ratio %.2f (target <= %.1f) %s\n",
-              "2. resident memory of open data set / values", ours, values, ratio, target,
-              ratio <= target ? "OK" : "MISSED");
-  return ratio <= target;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -252,28 +201,28 @@ int main(int argc, char** argv) {
   auto runs = [&only](const char* part) { return only.empty() || only == part; };
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   try {
-    const QString orders = QStringLiteral("/tmp/quorvel_db_bench_orders.db");
+    const QString orders = bench::DataFile(QStringLiteral("quorvel_db_bench_orders.db"));
     const double generated = dbbench::EnsureOrdersDatabase(orders, kOrders, kClients, kUsers);
     if (generated > 0)
-      std::printf("generated %d orders in %.1f s into %s\n", kOrders, generated, qPrintable(orders));
+      std::printf("generated %d orders in %s s into %s\n", kOrders,
+                  bench::Number(generated).toUtf8().constData(), qPrintable(orders));
+    bench::Verdicts verdicts(QStringLiteral("db"));
 
     TADOConnection connection;
     connection.SetConnectionString(ConnectionString(orders));
     connection.Open();
 
-    // 1. Open against the bare loop, alternating, best of a few rounds (warm cache).
-    bool ok = true;
+    // 1. Open against the bare loop, alternating (warm cache).
     if (runs("open")) {
-      Timing bestBare, bestOpen;
       long long checksum = 0;
       int rows = 0;
       BareRead(orders, checksum);  // warms the page cache
-      for (int round = 0; round < kRounds; ++round) {
-        bestBare = Best(bestBare, BareRead(orders, checksum));
-        bestOpen = Best(bestOpen, DataSetOpen(connection, rows));
-      }
-      std::printf("order list: %d rows\n", rows);
-      ok = Report("1. open order list (1M rows)", bestOpen, bestBare, 1.5, true);
+      const bench::Pair open = bench::Interleave(
+          kRounds, [&] { return DataSetOpen(connection, rows).cpu * 1e3; },
+          [&] { return BareRead(orders, checksum).cpu * 1e3; });
+      verdicts.Judge(QStringLiteral("data set open, 1,000,000 orders (cpu)"), QStringLiteral("data set"),
+                     open.subject, QStringLiteral("bare step loop"), open.reference, QStringLiteral("ms"),
+                     1.5);
     }
 
     // 2. Resident memory of the open data set against the bytes of its values.
@@ -281,23 +230,20 @@ int main(int argc, char** argv) {
       malloc_trim(0);
       const size_t heapBefore = HeapInUse();
       const size_t rssBefore = ResidentBytes();
-      {
-        TADODataSet ds;
-        ds.SetConnection(&connection);
-        ds.SetCommandText(QString::fromUtf8(kOrderList));
-        ds.Open();
-        malloc_trim(0);
-        const double heap = static_cast<double>(HeapInUse() - heapBefore);
-        const double rss = static_cast<double>(ResidentBytes()) - static_cast<double>(rssBefore);
-        size_t utf16 = 0, utf8 = 0;
-        ValueBytes(ds, utf16, utf8);
-        std::printf(
-            "snapshot: %.1f MB held by the data set's vectors, heap delta %.1f MB, resident delta %.1f MB\n",
-            static_cast<double>(ds.SnapshotBytes()) / 1e6, heap / 1e6, rss / 1e6);
-        ok = ReportMemory(rss / 1e6, static_cast<double>(utf16) / 1e6, 2.0) && ok;
-        std::printf("   (texts counted as UTF-8 instead: values %.1f MB, ratio %.2f)\n",
-                    static_cast<double>(utf8) / 1e6, rss / static_cast<double>(utf8));
-      }
+      TADODataSet ds;
+      ds.SetConnection(&connection);
+      ds.SetCommandText(QString::fromUtf8(kOrderList));
+      ds.Open();
+      malloc_trim(0);
+      const double heap = static_cast<double>(HeapInUse() - heapBefore);
+      const double rss = static_cast<double>(ResidentBytes()) - static_cast<double>(rssBefore);
+      std::printf("row store %s MB, heap delta %s MB, resident delta %s MB\n",
+                  bench::Number(static_cast<double>(ds.SnapshotBytes()) / 1e6).toUtf8().constData(),
+                  bench::Number(heap / 1e6).toUtf8().constData(),
+                  bench::Number(rss / 1e6).toUtf8().constData());
+      verdicts.Judge(QStringLiteral("data set memory, 1,000,000 orders"), QStringLiteral("resident delta"),
+                     {{rss / 1e6}}, QStringLiteral("value bytes (UTF-8)"), {{bench::ValueBytes(ds) / 1e6}},
+                     QStringLiteral("MB"), 2.0);
     }
 
     // 3. Posting appended rows, each committed, against bare inserts in autocommit. On a
@@ -309,20 +255,23 @@ int main(int argc, char** argv) {
         QString path;
         int rows;
       } places[] = {
-          {"3. post 10,000 appended rows (RAM fs)", QStringLiteral("/dev/shm/quorvel_db_bench_posts.db"),
-           kPosts},
-          {"   post 300 appended rows (disk, fsync)", QStringLiteral("/tmp/quorvel_db_bench_posts.db"), 300},
+          {"post 10,000 appended rows, RAM fs (wall)",
+           QStringLiteral("/dev/shm/quorvel_db_bench_posts_%1.db"), kPosts},
+          {"post 300 appended rows, disk with fsync (wall)",
+           bench::DataFile(QStringLiteral("quorvel_db_bench_posts_%1.db")), 300},
       };
       for (const auto& place : places) {
-        const Timing bare = BareInserts(place.path, place.rows);
-        const Timing ours = DataSetPosts(place.path, place.rows);
-        QFile::remove(place.path);
-        ok = Report(place.what, ours, bare, 2.0, false) && ok;
-        std::printf("   per row: data set %.1f us, bare %.1f us\n", ours.wall / place.rows * 1e6,
-                    bare.wall / place.rows * 1e6);
+        // Our own name, so that other runs on the machine keep theirs.
+        const QString path = place.path.arg(QCoreApplication::applicationPid());
+        const bench::Pair post = bench::Interleave(
+            kPostRounds, [&] { return DataSetPosts(path, place.rows).wall * 1e3; },
+            [&] { return BareInserts(path, place.rows).wall * 1e3; });
+        QFile::remove(path);
+        verdicts.Judge(QString::fromUtf8(place.what), QStringLiteral("data set"), post.subject,
+                       QStringLiteral("bare inserts"), post.reference, QStringLiteral("ms"), 2.0);
       }
     }
-    return ok ? 0 : 1;
+    return verdicts.Finish();
   } catch (const Exception& e) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(e.ClassName()), e.what());
     return 2;

@@ -1,11 +1,11 @@
-// Figures of the data grid over the order list, side by side in one run:
-//   1. binding the grid and painting its first screen, 100,000 rows against 1,000 rows:
-//      the grid reads only the rows on screen, so the two stay close;       target <= 2x
-//   2. paging through all 100,000 rows, painting each screen: time per screen
-//      against a 60 Hz frame (16.7 ms);                                      target <= 1x
+// Figures of the data grid over the order list, in one run:
+//   1. binding the grid and painting its first screen, 100,000 rows against 1,000 rows,
+//      interleaved: the grid reads only the rows on screen, so the two stay close;  <= 2x
+//   2. paging through all 100,000 rows, painting each screen: time per screen in each
+//      fifth of the list against a 60 Hz frame (16.7 ms);                          <= 1x
 //   3. moving the data set's cursor row by row over all 100,000 rows with the grid
-//      selecting and scrolling along: time per move against 0.1 ms;         target <= 1x
-// The order database is generated once into /tmp and reused.
+//      selecting and scrolling along: time per move in each fifth against 0.1 ms;  <= 1x
+// The order database is generated once and reused.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/bench_harness.h"
+#include "bench/bench_measure.h"
 #include "bench/db_bench_data.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
@@ -27,7 +29,8 @@ namespace {
 
 constexpr int kOrders = 100000;
 constexpr int kSmall = 1000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
+constexpr int kParts = 5;
 
 QString OrderList(const QString& where) {
   return QStringLiteral(
@@ -81,78 +84,71 @@ double BindAndPaint(Grid& g) {
   return Millis(timer);
 }
 
-bool Report(const char* what, double measured, double reference, const char* unit, double target) {
-  const double ratio = measured / reference;
-  const bool ok = ratio <= target;
-  std::printf("%-58s %10.3f %s vs %10.3f %s  ratio %5.2f (target <= %.1f) %s\n", what, measured, unit,
-              reference, unit, ratio, target, ok ? "ok" : "MISSED");
-  return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   try {
-    const QString path = QStringLiteral("/tmp/quorvel_grid_bench_orders.db");
+    const QString path = bench::DataFile(QStringLiteral("quorvel_grid_bench_orders.db"));
     const double generated = dbbench::EnsureOrdersDatabase(path, kOrders, 5000, 40);
     if (generated > 0)
-      std::printf("generated %d orders in %.1f s into %s\n", kOrders, generated, qPrintable(path));
+      std::printf("generated %d orders in %s s into %s\n", kOrders,
+                  bench::Number(generated).toUtf8().constData(), qPrintable(path));
 
     TADOConnection connection;
     connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
                                    QStringLiteral(";Jet OLEDB:Database Password="));
     connection.Open();
 
-    QElapsedTimer openTimer;
-    openTimer.start();
+    bench::Verdicts verdicts(QStringLiteral("grid"));
     Grid big(connection, OrderList({}));
-    const double openMs = Millis(openTimer);
     Grid small(connection, OrderList(QStringLiteral(" WHERE os.id <= %1").arg(kSmall)));
-    std::printf("order list: %d rows opened in %.0f ms (the data set; the grid not yet bound)\n",
-                big.ds.RecordCount(), openMs);
 
-    // 1. Bind and first paint, best of a few rounds, large against small.
-    double bestBig = 1e9, bestSmall = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-      bestSmall = std::min(bestSmall, BindAndPaint(small));
-      bestBig = std::min(bestBig, BindAndPaint(big));
-    }
-    bool ok = Report("1. bind + first paint, 100,000 rows vs 1,000 rows", bestBig, bestSmall, "ms", 2.0);
+    // 1. Bind and first paint, large and small alternating.
+    const bench::Pair bind = bench::Interleave(
+        kRounds, [&] { return BindAndPaint(big); }, [&] { return BindAndPaint(small); });
+    verdicts.Judge(QStringLiteral("grid bind and first paint"), QStringLiteral("100,000 rows"), bind.subject,
+                   QStringLiteral("1,000 rows"), bind.reference, QStringLiteral("ms"), 2.0);
+    const bench::Samples frame{{1000.0 / 60.0}};
 
-    // 2. Page through every row, painting each screen.
+    // 2. Page through every row, painting each screen; one figure per fifth of the list.
     const int rowHeight = big.grid.verticalHeader()->defaultSectionSize();
     const int pageRows = std::max(1, big.grid.viewport()->height() / rowHeight);
-    QElapsedTimer pageTimer;
-    pageTimer.start();
-    int pages = 0;
-    for (int row = 0; row < big.ds.RecordCount(); row += pageRows, ++pages) {
-      big.grid.scrollTo(big.grid.Model()->index(row, 0), QAbstractItemView::PositionAtTop);
-      big.grid.grab();
+    const int rows = big.ds.RecordCount();
+    bench::Samples perPage;
+    for (int part = 0; part < kParts; ++part) {
+      QElapsedTimer timer;
+      timer.start();
+      int pages = 0;
+      for (int row = rows * part / kParts; row < rows * (part + 1) / kParts; row += pageRows, ++pages) {
+        big.grid.scrollTo(big.grid.Model()->index(row, 0), QAbstractItemView::PositionAtTop);
+        big.grid.grab();
+      }
+      perPage.values.push_back(Millis(timer) / pages);
     }
-    const double perPage = Millis(pageTimer) / pages;
-    std::printf("paged through %d screens of %d rows in %.0f ms\n", pages, pageRows, Millis(pageTimer));
-    ok = Report("2. one screen scrolled and painted", perPage, 1000.0 / 60.0, "ms", 1.0) && ok;
+    verdicts.Judge(QStringLiteral("grid screen scrolled and painted"), QStringLiteral("one screen"), perPage,
+                   QStringLiteral("60 Hz frame"), frame, QStringLiteral("ms"), 1.0);
 
     // 3. Row-by-row cursor moves, the grid selecting and scrolling along.
     big.ds.First();
-    QElapsedTimer moveTimer;
-    moveTimer.start();
-    int moves = 0;
-    while (!big.ds.Eof()) {
-      big.ds.Next();
-      ++moves;
+    bench::Samples perMove;
+    for (int part = 0; part < kParts; ++part) {
+      QElapsedTimer timer;
+      timer.start();
+      int moves = 0;
+      for (; moves < rows / kParts && !big.ds.Eof(); ++moves) big.ds.Next();
+      perMove.values.push_back(Millis(timer) / std::max(1, moves));
     }
-    const double perMove = Millis(moveTimer) / moves;
-    std::printf("moved the cursor %d times in %.0f ms; grid on row %d\n", moves, Millis(moveTimer),
-                big.grid.currentIndex().row() + 1);
-    ok = Report("3. one cursor move followed by the grid", perMove, 0.1, "ms", 1.0) && ok;
-    if (big.grid.currentIndex().row() != big.ds.RecordCount() - 1) {
-      std::printf("the grid did not follow the cursor\n");
-      ok = false;
+    const bool followed = big.grid.currentIndex().row() == rows - 1;
+    verdicts.Judge(QStringLiteral("grid cursor move followed"), QStringLiteral("one move"), perMove,
+                   QStringLiteral("0.1 ms"), bench::Samples{{0.1}}, QStringLiteral("ms"), 1.0);
+    if (!followed) {
+      std::printf("the grid did not follow the cursor (grid on row %d of %d)\n",
+                  big.grid.currentIndex().row() + 1, rows);
+      return 1;
     }
-    return ok ? 0 : 1;
+    return verdicts.Finish();
   } catch (const Exception& e) {
     std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
     return 2;

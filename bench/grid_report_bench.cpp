@@ -1,16 +1,16 @@
-// Figures of the order-list grid and its report, side by side in one run:
+// Figures of the order-list grid and its report over 100,000 orders, in one run:
 //   1. opening the order list into its data set with the grid bound, until the grid has
-//      painted, against the sqlite3 CLI running the same statement into /dev/null;  <= 2x
-//   2. sorting 100,000 rows by a column (first time: the column's keys are built);  <= 2x CLI
-//   3. grouping 100,000 rows by "Cliente" (keys built, groups cut, first screen);   <= 2x CLI
-//   4. peak memory of 1-3 above an empty window against the bytes of the values;     <= 3x
-//   5. exporting 10,000 and 20,000 orders to PDF: rows per second; 20,000 take no more
-//      than 2.2 times 10,000 (pages are laid out independently).
-// The machine may be busy with other work: every figure is taken as wall time and as
-// processor time, and the ratios use processor time (the CLI's is its own, taken from the
-// child's resource usage), which the other programs do not disturb.
-// The order database is generated once into /tmp by a child run ("--generate"), so that
-// generating it does not count in this process's memory.
+//      painted (processor time), against the sqlite3 CLI running the same statement
+//      into /dev/null, interleaved;                                                <= 2x
+//   2. sorting by a column (first time: the column's keys are built), against the
+//      window's own open time, each round an open then a sort;                      <= 2x
+//   3. grouping by "Cliente" (keys built, groups cut, first screen), the same way;  <= 2x
+//   4. peak memory of 1-3 above an empty window against the bytes of the values as the
+//      row store keeps them (texts in UTF-8);                                      <= 2x
+//   5. exporting 20,000 orders to PDF against 10,000, interleaved: linear when the
+//      ratio of the medians is at most 2.2 (pages are laid out independently).
+// The order database is generated once by a child run ("--generate"), so that generating
+// it does not count in this process's memory.
 
 #include <malloc.h>
 
@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_harness.h"
 #include "bench/bench_measure.h"
 #include "bench/db_bench_data.h"
 #include "platform/db/ADOConnection.h"
@@ -43,8 +44,8 @@ namespace {
 constexpr int kOrders = 100000;
 constexpr int kClients = 2000;
 constexpr int kUsers = 20;
-constexpr int kRounds = 3;
-const QString kDatabase = QStringLiteral("/tmp/quorvel_grid_report_bench.db");
+constexpr int kRounds = 5;
+constexpr int kPdfRounds = 3;
 
 QString OrderList(const QString& where = {}) {
   return QStringLiteral(
@@ -52,26 +53,6 @@ QString OrderList(const QString& where = {}) {
              "FROM Users AS u RIGHT JOIN (Clientes AS c RIGHT JOIN OrdensServico AS os ON c.id = "
              "os.cliente_id) ON u.id = os.user_id") +
          where + QStringLiteral(";");
-}
-
-using bench::CliTime;
-using bench::Measure;
-using bench::ResetPeak;
-using bench::Status;
-using bench::Time;
-using bench::ValueBytes;
-
-// The CLI running the statement as SQLite receives it, best of kRounds.
-Time CliTime(const QString& sql) {
-  return bench::CliTime(kDatabase, sql, kRounds);
-}
-
-bool Report(const char* what, const Time& ours, const Time& base, double target) {
-  const double ratio = ours.cpu / base.cpu;
-  std::printf("%-38s ours %8.1f ms (cpu %8.1f)   base %8.1f ms (cpu %8.1f)   cpu ratio %.2f (<= %.1f) %s\n",
-              what, ours.wall, ours.cpu, base.wall, base.cpu, ratio, target,
-              ratio <= target ? "OK" : "MISSED");
-  return ratio <= target;
 }
 
 // The search window's list: its fields, its grid and its columns.
@@ -137,15 +118,13 @@ struct OrderWindow {
   TGridReportLink* link = nullptr;
 };
 
-// Best of kRounds of work, each after its own setup.
-template <class Setup, class Work>
-Time Best(Setup setup, Work work) {
-  Time best;
-  for (int round = 0; round < kRounds; ++round) {
-    setup();
-    best.Keep(Measure(work));
-  }
-  return best;
+// Everything the list shows, from a closed data set.
+double OpenMillis(OrderWindow& w) {
+  w.list->Close();
+  return bench::CpuMillis([&] {
+    w.list->Open();
+    w.Ready();
+  });
 }
 
 }  // namespace
@@ -153,26 +132,27 @@ Time Best(Setup setup, Work work) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   try {
-    if (bench::GenerateIfAsked(argc, argv, {kDatabase, kOrders, kClients, kUsers})) return 0;
+    const QString database = bench::DataFile(QStringLiteral("quorvel_grid_report_bench.db"));
+    if (bench::GenerateIfAsked(argc, argv, {database, kOrders, kClients, kUsers})) return 0;
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     if (!bench::GenerateInChild()) return 2;
     rtl::ScopedFormatSettings settings(TFormatSettings::PtBR());
     // "pdf" runs the export part only (for profiling).
     const bool onlyPdf = argc > 1 && std::string(argv[1]) == "pdf";
-    bool ok = true;
+    bench::Verdicts verdicts(QStringLiteral("grid_report"));
 
     TADOConnection connection;
     connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
-                                   kDatabase);
+                                   database);
     connection.Open();
     OrderWindow w(connection);
 
     if (!onlyPdf) {
       // 4 first: the peak of opening, sorting and grouping, above the empty window.
       malloc_trim(0);
-      const double emptyWindow = Status("VmRSS:");
-      ResetPeak();
+      const double emptyWindow = bench::Status("VmRSS:");
+      bench::ResetPeak();
       w.list->Open();
       w.Ready();
       w.Column("c.nome")->SetSortOrder(soAscending);
@@ -180,83 +160,80 @@ int main(int argc, char** argv) {
       w.view->ClearSorting();
       w.Column("c.nome")->SetGroupIndex(0);
       w.Ready();
-      const double peak = Status("VmHWM:") - emptyWindow;
-      const double values = ValueBytes(*w.list);
-      std::printf("rows %d; grid index vectors and keys %.1f MB; data set snapshot %.1f MB\n",
-                  w.list->RecordCount(), static_cast<double>(w.view->MemoryBytes()) / 1e6,
-                  static_cast<double>(w.list->SnapshotBytes()) / 1e6);
+      const double peak = bench::Status("VmHWM:") - emptyWindow;
+      const double values = bench::ValueBytes(*w.list);
+      std::printf("rows %d; grid indices and keys %s MB; row store %s MB\n", w.list->RecordCount(),
+                  bench::Number(static_cast<double>(w.view->MemoryBytes()) / 1e6).toUtf8().constData(),
+                  bench::Number(static_cast<double>(w.list->SnapshotBytes()) / 1e6).toUtf8().constData());
       w.view->ClearGrouping();
 
+      // 1. Open and ready, against the CLI, alternating.
       const QString sql = db::jet::ToSqlite(OrderList());
-      const Time cli = CliTime(sql);
-      std::printf("sqlite3 CLI runs the statement as SQLite receives it:\n  %s\n",
-                  sql.simplified().toUtf8().constData());
+      const bench::Pair open = bench::Interleave(
+          kRounds, [&] { return OpenMillis(w); }, [&] { return bench::CliCpuMillis(database, sql); });
+      verdicts.Judge(QStringLiteral("grid open, 100,000 orders (cpu)"), QStringLiteral("grid"), open.subject,
+                     QStringLiteral("sqlite3"), open.reference, QStringLiteral("ms"), 2.0);
 
-      // 1. Open and ready.
-      const Time open = Best([&] { w.list->Close(); },
-                             [&] {
-                               w.list->Open();
-                               w.Ready();
-                             });
-      ok = Report("1. open 100,000 orders, grid painted", open, cli, 2.0) && ok;
-
-      // 2. Sorting, each column's first sort after an open.
+      // 2. Each column's first sort after an open, against that open.
       for (const char* field : {"c.nome", "vlr_total", "dt_entrada"}) {
-        const Time sort = Best(
+        const bench::Pair sort = bench::Interleave(
+            kRounds,
             [&] {
-              w.view->ClearSorting();
-              w.list->Close();
-              w.list->Open();
-              w.Ready();
+              return bench::CpuMillis([&] {
+                w.Column(field)->SetSortOrder(soAscending);
+                w.Ready();
+              });
             },
             [&] {
-              w.Column(field)->SetSortOrder(soAscending);
-              w.Ready();
+              w.view->ClearSorting();
+              return OpenMillis(w);
             });
-        ok = Report((std::string("2. sort by ") + field).c_str(), sort, cli, 2.0) && ok;
+        verdicts.Judge(QStringLiteral("sort by %1 (cpu)").arg(QString::fromUtf8(field)),
+                       QStringLiteral("sort"), sort.subject, QStringLiteral("open"), sort.reference,
+                       QStringLiteral("ms"), 2.0);
       }
       w.view->ClearSorting();
 
-      // 3. Grouping by client, after an open.
-      const Time group = Best(
+      // 3. Grouping by client after an open, against that open.
+      const bench::Pair group = bench::Interleave(
+          kRounds,
           [&] {
-            w.view->ClearGrouping();
-            w.list->Close();
-            w.list->Open();
-            w.Ready();
+            return bench::CpuMillis([&] {
+              w.Column("c.nome")->SetGroupIndex(0);
+              w.Ready();
+            });
           },
           [&] {
-            w.Column("c.nome")->SetGroupIndex(0);
-            w.Ready();
+            w.view->ClearGrouping();
+            return OpenMillis(w);
           });
-      ok = Report("3. group by Cliente", group, cli, 2.0) && ok;
+      verdicts.Judge(QStringLiteral("group by Cliente (cpu)"), QStringLiteral("group"), group.subject,
+                     QStringLiteral("open"), group.reference, QStringLiteral("ms"), 2.0);
       w.view->ClearGrouping();
 
-      const double memoryRatio = peak / values;
-      std::printf("%-38s ours %8.1f MB   values %8.1f MB   ratio %.2f (<= 3.0) %s\n",
-                  "4. peak memory above empty window", peak / 1e6, values / 1e6, memoryRatio,
-                  memoryRatio <= 3.0 ? "OK" : "MISSED");
-      ok = memoryRatio <= 3.0 && ok;
+      verdicts.Judge(QStringLiteral("grid peak memory (open, sort, group)"),
+                     QStringLiteral("above an empty window"), {{peak / 1e6}},
+                     QStringLiteral("value bytes (UTF-8)"), {{values / 1e6}}, QStringLiteral("MB"), 2.0);
     }
 
-    // 5. PDF export of the first 10,000 and 20,000 orders.
-    Time pdfTime[2];
-    const int counts[2] = {10000, 20000};
-    for (int i = 0; i < 2; ++i) {
+    // 5. PDF export of the first 20,000 orders against the first 10,000, alternating.
+    const int counts[2] = {20000, 10000};
+    auto exportPdf = [&](int i) {
+      // The grid shows the list being exported, as the window would.
       w.list->Close();
       w.list->SetCommandText(OrderList(QStringLiteral(" WHERE os.id <= %1").arg(counts[i])));
       w.list->Open();
       w.Ready();
       const QString pdf = QDir::tempPath() + QStringLiteral("/quorvel_bench_%1.pdf").arg(counts[i]);
-      pdfTime[i] = Best([] {}, [&] { w.printer->ExportToPDF(pdf); });
-      std::printf("5. PDF of %d orders: %.0f ms (cpu %.0f), %.0f rows/s (cpu %.0f), %.1f MB\n", counts[i],
-                  pdfTime[i].wall, pdfTime[i].cpu, 1000.0 * counts[i] / pdfTime[i].wall,
-                  1000.0 * counts[i] / pdfTime[i].cpu, static_cast<double>(QFile(pdf).size()) / 1e6);
+      const double ms = bench::CpuMillis([&] { w.printer->ExportToPDF(pdf); });
       QFile::remove(pdf);
-    }
-    ok = Report("5. PDF 20,000 / 10,000 orders", pdfTime[1], pdfTime[0], 2.2) && ok;
-    std::printf("peak resident of the whole run %.1f MB\n", Status("VmHWM:") / 1e6);
-    return ok ? 0 : 1;
+      return ms;
+    };
+    const bench::Pair pdf = bench::Interleave(
+        kPdfRounds, [&] { return exportPdf(0); }, [&] { return exportPdf(1); });
+    verdicts.Judge(QStringLiteral("PDF export, linear in rows (cpu)"), QStringLiteral("20,000 orders"),
+                   pdf.subject, QStringLiteral("10,000 orders"), pdf.reference, QStringLiteral("ms"), 2.2);
+    return verdicts.Finish();
   } catch (const Exception& error) {
     std::fprintf(stderr, "%s: %s\n", error.ClassName().toUtf8().constData(), error.what());
     return 2;

@@ -1,14 +1,10 @@
 // The printed service order: time to lay out and write a 200-item order to PDF, on A4
-// (two copies a sheet) and on the 80 mm roll; medians of several rounds, wall and
-// processor time. No target: the figure is for the documentation.
+// (two copies a sheet) and on the 80 mm roll, alternating; min, median and max of the
+// processor time. No target: the figures are for the documentation.
 #include <QApplication>
-#include <QFileInfo>
-#include <QLocale>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <cstdio>
-#include <vector>
 
+#include "bench/bench_harness.h"
 #include "bench/bench_measure.h"
 #include "fontes/views/Impressao.Ordem.h"
 #include "platform/report/ComponentPrinter.h"
@@ -34,9 +30,14 @@ TOrdemImpressa Ordem(int items) {
   return ordem;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+// Processor milliseconds of one order laid out and written.
+double PrintMillis(const TOrdemImpressa& ordem, TModeloOS modelo, const QString& pdf) {
+  TImpressaoOrdem impressao(nullptr);
+  return bench::CpuMillis([&] {
+    impressao.Carregar(ordem, 0);
+    impressao.DefinirModelo(modelo);
+    impressao.ExportToPDF(pdf);
+  });
 }
 
 }  // namespace
@@ -48,30 +49,14 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   const TOrdemImpressa ordem = Ordem(200);
   constexpr int kRounds = 9;
-  for (TModeloOS modelo : {moA4, mo80mm}) {
-    std::vector<double> wall, cpu;
-    QString pdf;
-    for (int round = 0; round <= kRounds; ++round) {
-      TImpressaoOrdem impressao(nullptr);
-      pdf = dir.filePath(QStringLiteral("os-%1.pdf").arg(round));
-      const bench::Time time = bench::Measure([&] {
-        impressao.Carregar(ordem, 0);
-        impressao.DefinirModelo(modelo);
-        impressao.ExportToPDF(pdf);
-      });
-      if (round == 0) continue;  // fonts are loaded once
-      wall.push_back(time.wall);
-      cpu.push_back(time.cpu);
-    }
-    // The figures in the C form whatever the locale QApplication set.
-    const QLocale c = QLocale::c();
-    const QString line =
-        QStringLiteral("200 items, %1: median %2 ms wall, %3 ms cpu over %4 rounds; PDF %5 bytes\n")
-            .arg(modelo == moA4 ? QStringLiteral("A4  ") : QStringLiteral("80mm"),
-                 c.toString(Median(wall), 'f', 1), c.toString(Median(cpu), 'f', 1))
-            .arg(kRounds)
-            .arg(QFileInfo(pdf).size());
-    std::fputs(line.toUtf8().constData(), stdout);
-  }
-  return 0;
+  const QString pdf = dir.filePath(QStringLiteral("os.pdf"));
+  PrintMillis(ordem, moA4, pdf);  // fonts are loaded once
+  const bench::Pair times = bench::Interleave(
+      kRounds, [&] { return PrintMillis(ordem, moA4, pdf); },
+      [&] { return PrintMillis(ordem, mo80mm, pdf); });
+  bench::Verdicts verdicts(QStringLiteral("order_print"));
+  verdicts.Show(QStringLiteral("printed order, 200 items, A4 (cpu)"), times.subject, QStringLiteral("ms"));
+  verdicts.Show(QStringLiteral("printed order, 200 items, 80 mm roll (cpu)"), times.reference,
+                QStringLiteral("ms"));
+  return verdicts.Finish();
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "fontes/Startup.h"
+#include "fontes/dados/uDM.h"
 #include "platform/ui/Application.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", startup::NoDisplayMessage().toUtf8().constData());
     return EXIT_FAILURE;
   }
+  // Before anything else: the password check runs while Qt starts and the splash paints.
+  TDM::PrepareConnection();
   startup::GuardDisplayOpening();
   TQtApplication qtApplication(argc, argv);
   startup::DisplayOpened();

@@ -8,6 +8,8 @@
 #include "arquivos/Util/Constants.h"
 #include "arquivos/Util/FileLocations.h"
 #include "arquivos/Util/Util.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/DatabasePassword.h"
 #include "platform/db/DatabaseBackup.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
@@ -239,6 +241,14 @@ void TDM::ADOBeforeConnect(TComponent* Sender) {
   const QString path = TUtil::ReadIni(ini, INI_SESSAO_CONEXAO, INI_BD, QString());
   const QString password = TUtil::Criptografar(TUtil::ReadIni(ini, INI_SESSAO_CONEXAO, INI_PSWDB, QString()));
   ADO->SetConnectionString(kProvider + path + QStringLiteral(";") + kPasswordKey + password);
+}
+
+void TDM::PrepareConnection() {
+  const QString ini = TUtil::IniFileServer();
+  if (!QFileInfo::exists(ini)) return;
+  const QString path = TUtil::ReadIni(ini, INI_SESSAO_CONEXAO, INI_BD, QString());
+  const QString password = TUtil::Criptografar(TUtil::ReadIni(ini, INI_SESSAO_CONEXAO, INI_PSWDB, QString()));
+  db::PrepareDatabasePasswordCheck(db::ResolveDatabasePath(path), password);
 }
 
 void TDM::DataModuleCreate(TComponent* Sender) {

@@ -22,6 +22,10 @@ class TDM : public TDataModule {
 
   QString ClassName() const override { return QStringLiteral("TDM"); }
 
+  // Called first thing at start-up: the database password's costly check begins on a
+  // worker thread with what ServerConfig.ini says, while the windows are made.
+  static void PrepareConnection();
+
   TADOConnection* ADO;
   TADODataSet* adsQry;
 

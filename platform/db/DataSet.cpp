@@ -564,7 +564,34 @@ void TDataSet::SetSort(const QString& sort) {
 
 void TDataSet::ApplySort(std::vector<uint32_t>& rows) const {
   if (sortKeys_.empty() || rows.size() < 2) return;
-  // Keys are extracted once per row, so each comparison is cheap.
+  // Numbers are compared straight from the store, ties by physical row (the rows come in
+  // that order): the stable order without copies of keys or rows, so a large list costs
+  // no more memory sorted than unsorted.
+  const bool numeric = std::all_of(sortKeys_.begin(), sortKeys_.end(), [this](const SortKey& key) {
+    return store_.ColumnStorage(key.column) != db::Storage::Text;
+  });
+  if (numeric) {
+    std::sort(rows.begin(), rows.end(), [this](uint32_t a, uint32_t b) {
+      const int ra = static_cast<int>(a), rb = static_cast<int>(b);
+      for (const SortKey& key : sortKeys_) {
+        const bool nullA = store_.IsNull(ra, key.column), nullB = store_.IsNull(rb, key.column);
+        int cmp;
+        if (nullA || nullB) {
+          cmp = int(nullB) - int(nullA);  // nulls first
+        } else if (store_.ColumnStorage(key.column) == db::Storage::Int) {
+          const int64_t x = store_.Int(ra, key.column), y = store_.Int(rb, key.column);
+          cmp = x < y ? -1 : (x > y ? 1 : 0);
+        } else {
+          const double x = store_.Float(ra, key.column), y = store_.Float(rb, key.column);
+          cmp = x < y ? -1 : (x > y ? 1 : 0);
+        }
+        if (cmp != 0) return key.descending ? cmp > 0 : cmp < 0;
+      }
+      return a < b;
+    });
+    return;
+  }
+  // Texts: collation keys are extracted once per row, so each comparison is cheap.
   struct Keys {
     db::Storage storage;
     bool descending;

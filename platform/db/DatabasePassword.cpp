@@ -1,12 +1,15 @@
 #include "platform/db/DatabasePassword.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <future>
+#include <mutex>
+#include <utility>
 
+#include "platform/db/Pbkdf2.h"
 #include "platform/db/SqliteSupport.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -48,14 +51,51 @@ Verifier ReadVerifier(sqlite3* db) {
 }
 
 QByteArray Derive(const QString& password, const QByteArray& salt, int iterations) {
-  const QByteArray utf8 = password.toUtf8();
-  QByteArray out(kVerifierBytes, '\0');
-  if (PKCS5_PBKDF2_HMAC(utf8.constData(), static_cast<int>(utf8.size()),
-                        reinterpret_cast<const unsigned char*>(salt.constData()),
-                        static_cast<int>(salt.size()), iterations, EVP_sha256(), kVerifierBytes,
-                        reinterpret_cast<unsigned char*>(out.data())) != 1)
-    throw EDatabaseError(QStringLiteral("Falha ao calcular a verificação da senha do banco de dados."));
-  return out;
+  return Pbkdf2HmacSha256(password.toUtf8(), salt, iterations);
+}
+
+// A key derived ahead by PrepareDatabasePasswordCheck, with what it was derived from.
+struct PreparedKey {
+  QString password;
+  QByteArray salt;
+  int iterations = 0;
+  QByteArray key;
+};
+
+std::mutex preparedMutex;
+std::shared_future<PreparedKey> prepared;
+
+PreparedKey DeriveFromFile(const QString& path, const QString& password) {
+  PreparedKey result;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
+      SQLITE_OK) {
+    try {
+      const Verifier v = ReadVerifier(db);
+      if (v.iterations > 0) result = {password, v.salt, v.iterations, Derive(password, v.salt, v.iterations)};
+    } catch (const Exception&) {
+      // Not a readable database: the connect finds out and says so.
+      result = {};
+    }
+  }
+  sqlite3_close_v2(db);
+  return result;
+}
+
+// The key prepared ahead when it matches, else derived now. A prepared key serves once.
+QByteArray DeriveOrTakePrepared(const QString& password, const QByteArray& salt, int iterations) {
+  std::shared_future<PreparedKey> pending;
+  {
+    std::lock_guard lock(preparedMutex);
+    pending = std::exchange(prepared, {});
+  }
+  if (pending.valid()) {
+    const PreparedKey& p = pending.get();
+    if (p.iterations == iterations && p.salt == salt && p.password == password &&
+        p.key.size() == kVerifierBytes)
+      return p.key;
+  }
+  return Derive(password, salt, iterations);
 }
 
 void Exec(sqlite3* db, const QString& sql) {
@@ -68,8 +108,15 @@ bool CheckDatabasePassword(sqlite3* db, const QString& password) {
   const Verifier v = ReadVerifier(db);
   if (v.iterations <= 0) return password.isEmpty();
   if (v.hash.size() != kVerifierBytes) return false;
-  const QByteArray given = Derive(password, v.salt, v.iterations);
+  const QByteArray given = DeriveOrTakePrepared(password, v.salt, v.iterations);
   return CRYPTO_memcmp(given.constData(), v.hash.constData(), kVerifierBytes) == 0;
+}
+
+void PrepareDatabasePasswordCheck(const QString& path, const QString& password) {
+  if (password.isEmpty() || !QFileInfo(path).isFile()) return;
+  std::lock_guard lock(preparedMutex);
+  prepared =
+      std::async(std::launch::async, [path, password] { return DeriveFromFile(path, password); }).share();
 }
 
 void SetDatabasePassword(const QString& path, const QString& currentPassword, const QString& newPassword,

@@ -22,4 +22,12 @@ void SetDatabasePassword(const QString& path, const QString& currentPassword, co
 // True when the open database accepts password.
 bool CheckDatabasePassword(sqlite3* db, const QString& password);
 
+// Starts deriving password against the verifier of the database at path on a worker
+// thread, so that start-up paints its windows meanwhile. The next CheckDatabasePassword
+// given the same password, salt and iterations takes the derived key instead of deriving
+// it again; the check itself (verifier read by the connection, constant-time compare)
+// and its cost to an attacker stay the same. When the worker cannot read the file, the
+// connect derives on its own and reports what is wrong.
+void PrepareDatabasePasswordCheck(const QString& path, const QString& password);
+
 }  // namespace db

@@ -6,8 +6,11 @@
 
 #include <QString>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <new>
 
 #include "platform/rtl/Currency.h"
@@ -24,6 +27,11 @@ constexpr int kLengthBits = 20;
 constexpr uint64_t kLengthMask = (uint64_t(1) << kLengthBits) - 1;
 constexpr uint64_t kOffsetMask = (uint64_t(1) << kOffsetBits) - 1;
 constexpr uint64_t kLongText = kLengthMask;
+// Longer texts are seldom repeated and cost more to compare.
+constexpr size_t kShareableBytes = 64;
+constexpr size_t kMinRecent = 1024;
+constexpr size_t kMaxRecent = 65536;
+constexpr size_t kMaxCellBlockBytes = size_t(16) << 20;
 
 }  // namespace
 
@@ -150,15 +158,77 @@ RowStore::BlockPtr RowStore::NewBlock(size_t bytes, bool huge) {
 void RowStore::Reset(std::vector<Storage> columns) {
   Clear();
   storage_ = std::move(columns);
-  const size_t rowBytes = std::max<size_t>(storage_.size(), 1) * sizeof(uint64_t);
-  rowShift_ = 0;
-  while (rowShift_ < 16 && (size_t(2) << rowShift_) * rowBytes <= kBlockBytes) ++rowShift_;
-  rowMask_ = (size_t(1) << rowShift_) - 1;
-  cellBlockBytes_ = (size_t(1) << rowShift_) * rowBytes;
+  std::vector<bool> narrow(storage_.size());
+  for (size_t c = 0; c < storage_.size(); ++c) narrow[c] = storage_[c] == Storage::Int;
+  Layout(std::move(narrow));
+}
+
+void RowStore::Layout(std::vector<bool> narrow) {
+  std::vector<size_t> offset(narrow.size());
+  size_t rowBytes = 0;
+  for (size_t c = 0; c < narrow.size(); ++c) {
+    offset[c] = rowBytes;
+    rowBytes += narrow[c] ? sizeof(int32_t) : sizeof(uint64_t);
+  }
+  rowBytes = std::max<size_t>(rowBytes, 1);
+  // Rows per block: a power of two whose cells fill whole 2 MB spans best, since a huge
+  // page is resident whole however little of it the cells use.
+  int rowShift = 0;
+  double leastWaste = 1;
+  for (int shift = 0; shift <= 18 && (size_t(1) << shift) * rowBytes <= kMaxCellBlockBytes; ++shift) {
+    const size_t bytes = (size_t(1) << shift) * rowBytes;
+    const size_t spans = (bytes + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+    const double waste = static_cast<double>(spans - bytes) / static_cast<double>(spans);
+    if (waste < leastWaste - 0.01) {
+      leastWaste = waste;
+      rowShift = shift;
+    }
+  }
+
+  // The rows held, if any, copied cell by cell into blocks of the new shape.
+  RowStore moved;
+  moved.storage_ = storage_;
+  moved.narrow_ = std::move(narrow);
+  moved.offset_ = std::move(offset);
+  moved.rowBytes_ = rowBytes;
+  moved.rowShift_ = rowShift;
+  moved.rowMask_ = (size_t(1) << rowShift) - 1;
+  moved.cellBlockBytes_ = (size_t(1) << rowShift) * rowBytes;
+  for (int row = 0; row < rows_; ++row) {
+    if ((static_cast<size_t>(row) & moved.rowMask_) == 0)
+      moved.cells_.push_back(NewBlock(moved.cellBlockBytes_, !moved.cells_.empty()));
+    for (size_t c = 0; c < storage_.size(); ++c) {
+      // A narrow cell widens with its sign; a cell that narrows is rewritten by its caller.
+      const int column = static_cast<int>(c);
+      uint64_t word;
+      if (narrow_[c]) {
+        int32_t value;
+        std::memcpy(&value, At(row, column), sizeof value);
+        word = static_cast<uint64_t>(static_cast<int64_t>(value));
+      } else {
+        word = Word(row, column);
+      }
+      if (moved.narrow_[c]) {
+        const int32_t value = static_cast<int32_t>(word);
+        std::memcpy(moved.At(row, column), &value, sizeof value);
+      } else {
+        moved.SetWord(row, column, word);
+      }
+    }
+  }
+  cells_ = std::move(moved.cells_);
+  narrow_ = std::move(moved.narrow_);
+  offset_ = std::move(moved.offset_);
+  rowBytes_ = rowBytes;
+  rowShift_ = rowShift;
+  rowMask_ = moved.rowMask_;
+  cellBlockBytes_ = moved.cellBlockBytes_;
 }
 
 void RowStore::Clear() {
   storage_.clear();
+  narrow_.clear();
+  offset_.clear();
   cells_.clear();
   cells_.shrink_to_fit();
   std::vector<uint64_t>().swap(present_);
@@ -166,6 +236,8 @@ void RowStore::Clear() {
   texts_.shrink_to_fit();
   currentText_ = kNoBlock;
   textUsed_ = 0;
+  textBytes_ = 0;
+  std::vector<std::vector<uint64_t>>().swap(recent_);
   rows_ = 0;
 }
 
@@ -185,12 +257,35 @@ void RowStore::Shrink() {
 
 double RowStore::Float(int row, int column) const {
   double value;
-  std::memcpy(&value, &Cell(row, column), sizeof value);
+  std::memcpy(&value, At(row, column), sizeof value);
   return value;
 }
 
+void RowStore::SetIntCell(int row, int column, int64_t value) {
+  if (narrow_[static_cast<size_t>(column)]) {
+    const int32_t narrow = static_cast<int32_t>(value);
+    std::memcpy(At(row, column), &narrow, sizeof narrow);
+  } else {
+    std::memcpy(At(row, column), &value, sizeof value);
+  }
+}
+
+void RowStore::SetInt(int row, int column, int64_t value) {
+  if (narrow_[static_cast<size_t>(column)] &&
+      (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())) {
+    std::vector<bool> narrow = narrow_;
+    narrow[static_cast<size_t>(column)] = false;  // once, for good: the column's cells widen
+    Layout(std::move(narrow));
+  }
+  SetIntCell(row, column, value);
+  MarkPresent(row, column);
+}
+
 std::string_view RowStore::Utf8(int row, int column) const {
-  const uint64_t cell = Cell(row, column);
+  return TextOf(Word(row, column));
+}
+
+std::string_view RowStore::TextOf(uint64_t cell) const {
   const uint64_t length = cell & kLengthMask;
   if (length == 0) return {};
   const char* block = texts_[cell >> (kOffsetBits + kLengthBits)].get();
@@ -226,7 +321,7 @@ void RowStore::SetNull(int row, int column) {
 }
 
 void RowStore::SetFloat(int row, int column, double value) {
-  std::memcpy(&Cell(row, column), &value, sizeof value);
+  std::memcpy(At(row, column), &value, sizeof value);
   MarkPresent(row, column);
 }
 
@@ -250,19 +345,36 @@ char* RowStore::AllocateText(size_t bytes, uint64_t& block, uint64_t& offset) {
   return texts_[currentText_].get() + offset;
 }
 
+uint64_t RowStore::TextCell(int column, std::string_view utf8) {
+  uint64_t* set = nullptr;  // two slots, the newer first
+  if (utf8.size() <= kShareableBytes) {
+    if (recent_.size() < storage_.size()) recent_.resize(storage_.size());
+    std::vector<uint64_t>& recent = recent_[static_cast<size_t>(column)];
+    const size_t wanted =
+        std::clamp<size_t>(std::bit_ceil(static_cast<size_t>(rows_) / 8), kMinRecent, kMaxRecent);
+    if (recent.size() < wanted) recent.assign(wanted, 0);  // 0 is no text cell: its length is 0
+    set = &recent[(std::hash<std::string_view>{}(utf8) << 1) & (recent.size() - 1)];
+    for (int way = 0; way < 2; ++way)
+      if (set[way] != 0 && TextOf(set[way]) == utf8) return set[way];
+  }
+  uint64_t block = 0, offset = 0;
+  char* at = AllocateText(utf8.size(), block, offset);
+  std::memcpy(at, utf8.data(), utf8.size());
+  textBytes_ += utf8.size();
+  const uint64_t length = utf8.size() >= kLengthMask ? kLongText : utf8.size();
+  const uint64_t cell = (block << (kOffsetBits + kLengthBits)) | (offset << kLengthBits) | length;
+  if (set != nullptr) {
+    set[1] = set[0];
+    set[0] = cell;
+  }
+  return cell;
+}
+
 void RowStore::SetUtf8(int row, int column, std::string_view utf8) {
   if (utf8.size() > (size_t(1) << 31))
     throw EDatabaseError(
         QStringLiteral("Texto grande demais para o conjunto de dados (%1 bytes).").arg(utf8.size()));
-  uint64_t cell = 0;
-  if (!utf8.empty()) {
-    uint64_t block = 0, offset = 0;
-    char* at = AllocateText(utf8.size(), block, offset);
-    std::memcpy(at, utf8.data(), utf8.size());
-    const uint64_t length = utf8.size() >= kLengthMask ? kLongText : utf8.size();
-    cell = (block << (kOffsetBits + kLengthBits)) | (offset << kLengthBits) | length;
-  }
-  Cell(row, column) = cell;
+  SetWord(row, column, utf8.empty() ? 0 : TextCell(column, utf8));
   MarkPresent(row, column);
 }
 
@@ -287,7 +399,11 @@ void RowStore::Retype(int column, Storage to, const std::function<Value(const Va
   std::vector<Value> values;
   values.reserve(static_cast<size_t>(rows_));
   for (int row = 0; row < rows_; ++row) values.push_back(convert(Get(row, column)));
+  std::vector<bool> narrow = narrow_;
+  narrow[static_cast<size_t>(column)] = to == Storage::Int;
   storage_[static_cast<size_t>(column)] = to;
+  // Cells of the old kind, copied as they are, and overwritten below.
+  Layout(std::move(narrow));
   for (int row = 0; row < rows_; ++row) Set(row, column, values[static_cast<size_t>(row)]);
 }
 
@@ -295,6 +411,7 @@ size_t RowStore::MemoryBytes() const {
   size_t bytes = cells_.capacity() * sizeof(BlockPtr) + present_.capacity() * sizeof(uint64_t);
   for (const BlockPtr& block : cells_) bytes += block.get_deleter().bytes;
   for (const BlockPtr& block : texts_) bytes += block.get_deleter().bytes;
+  for (const std::vector<uint64_t>& recent : recent_) bytes += recent.capacity() * sizeof(uint64_t);
   return bytes + texts_.capacity() * sizeof(BlockPtr);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -39,8 +40,11 @@ struct Value {
 // (text that is no number).
 Value ConvertValue(const Value& value, TFieldType from, TFieldType to);
 
-// The snapshot of a data set: rows of 8-byte cells, one per column, a presence bit per
-// cell, and the texts as UTF-8 in a shared arena (a cell keeps where its text lies).
+// The snapshot of a data set: rows of cells, one per column, a presence bit per cell
+// (whole numbers take 4 bytes while every one of the column fits, else 8; the others 8),
+// and the texts as UTF-8 in a shared arena (a cell keeps where its text lies). The
+// arena's texts never change, so a short text met again lately (a client's name on each
+// of its orders in a joined list) is kept once and shared by its cells.
 // Cells and texts live in fixed-size blocks, so loading never copies what it already
 // holds and nothing needs trimming afterwards: a 100,000-row result costs about 8 bytes
 // a cell plus its text. Reading a cell is O(1) and never touches the cursor. Rows are
@@ -67,17 +71,24 @@ class RowStore {
     const size_t bit = Index(row, column);
     return !((present_[bit >> 6] >> (bit & 63)) & 1U);
   }
-  int64_t Int(int row, int column) const { return static_cast<int64_t>(Cell(row, column)); }
+  int64_t Int(int row, int column) const {
+    const char* at = At(row, column);
+    if (narrow_[static_cast<size_t>(column)]) {
+      int32_t value;
+      std::memcpy(&value, at, sizeof value);
+      return value;
+    }
+    int64_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  }
   double Float(int row, int column) const;
   std::string_view Utf8(int row, int column) const;
   QString Text(int row, int column) const;
   Value Get(int row, int column) const;
 
   void SetNull(int row, int column);
-  void SetInt(int row, int column, int64_t value) {
-    Cell(row, column) = static_cast<uint64_t>(value);
-    MarkPresent(row, column);
-  }
+  void SetInt(int row, int column, int64_t value);
   void SetFloat(int row, int column, double value);
   void SetUtf8(int row, int column, std::string_view utf8);
   void SetText(int row, int column, const QString& text);
@@ -88,6 +99,8 @@ class RowStore {
 
   // Bytes held by the snapshot's blocks and vectors.
   size_t MemoryBytes() const;
+  // Bytes of text written to the arena (shared texts once).
+  size_t TextBytes() const { return textBytes_; }
 
  private:
   // The snapshot lives in 2 MB blocks taken straight from the system and aligned, so
@@ -105,20 +118,34 @@ class RowStore {
   size_t Index(int row, int column) const {
     return static_cast<size_t>(row) * storage_.size() + static_cast<size_t>(column);
   }
-  uint64_t& Cell(int row, int column) {
+  char* At(int row, int column) {
     const size_t r = static_cast<size_t>(row);
-    return reinterpret_cast<uint64_t*>(
-        cells_[r >> rowShift_].get())[(r & rowMask_) * storage_.size() + static_cast<size_t>(column)];
+    return cells_[r >> rowShift_].get() + (r & rowMask_) * rowBytes_ + offset_[static_cast<size_t>(column)];
   }
-  const uint64_t& Cell(int row, int column) const { return const_cast<RowStore*>(this)->Cell(row, column); }
+  const char* At(int row, int column) const { return const_cast<RowStore*>(this)->At(row, column); }
+  uint64_t Word(int row, int column) const {
+    uint64_t word;
+    std::memcpy(&word, At(row, column), sizeof word);
+    return word;
+  }
+  void SetWord(int row, int column, uint64_t word) { std::memcpy(At(row, column), &word, sizeof word); }
+  void SetIntCell(int row, int column, int64_t value);
+  // Cells placed for the columns' widths (narrow_); the rows held move to the new places.
+  void Layout(std::vector<bool> narrow);
   void MarkPresent(int row, int column) {
     const size_t bit = Index(row, column);
     present_[bit >> 6] |= uint64_t(1) << (bit & 63);
   }
   // Room for bytes of text; gives the block and the offset in it.
   char* AllocateText(size_t bytes, uint64_t& block, uint64_t& offset);
+  // The cell of a text: one seen lately and still in recent_, or a new one in the arena.
+  uint64_t TextCell(int column, std::string_view utf8);
+  std::string_view TextOf(uint64_t cell) const;
 
   std::vector<Storage> storage_;
+  std::vector<bool> narrow_;    // per column: whole numbers in 4 bytes
+  std::vector<size_t> offset_;  // per column: its cell's place in a row
+  size_t rowBytes_ = 0;
   int rowShift_ = 0;  // rows per cell block: 1 << rowShift_
   size_t rowMask_ = 0;
   size_t cellBlockBytes_ = kBlockBytes;
@@ -128,6 +155,10 @@ class RowStore {
   static constexpr size_t kNoBlock = ~size_t(0);
   size_t currentText_ = kNoBlock;  // the ordinary text block being filled
   size_t textUsed_ = 0;            // bytes used in it
+  size_t textBytes_ = 0;
+  // Per column, text cells by hash of their text, one per slot, the newest winning:
+  // sharing without a growing index. Its size follows the rows, up to 64 K slots (512 KB).
+  std::vector<std::vector<uint64_t>> recent_;
   int rows_ = 0;
 };
 

@@ -35,9 +35,10 @@ void GridRows::SetDataSet(const TDataSet* dataSet) {
 void GridRows::Invalidate() {
   RememberExpanded();
   keys_.clear();
-  order_.clear();
+  std::vector<uint32_t>().swap(order_);
+  identity_ = false;
   nodes_.clear();
-  positionOf_.clear();
+  std::vector<int32_t>().swap(positionOf_);
   leafBegin_ = 0;
 }
 
@@ -56,10 +57,17 @@ void GridRows::Build(const GridRowSpec& spec) {
   RememberExpanded();
   spec_ = spec;
   order_.clear();
+  order_.shrink_to_fit();
+  identity_ = false;
   nodes_.clear();
-  positionOf_.clear();
+  std::vector<int32_t>().swap(positionOf_);
   leafBegin_ = 0;
   if (SourceRowCount() == 0) return;
+  if (spec_.filters.empty() && spec_.sorts.empty() && spec_.groups.empty()) {
+    identity_ = true;
+    identityCount_ = SourceRowCount();
+    return;
+  }
   Filter();
   Sort();
   Group();
@@ -188,6 +196,7 @@ uint32_t GridRows::LeafOf(uint32_t position) const {
 }
 
 int GridRows::PositionOf(uint32_t row) const {
+  if (identity_) return row < identityCount_ ? static_cast<int>(row) : -1;
   if (positionOf_.empty() && !order_.empty()) {
     positionOf_.assign(SourceRowCount(), -1);
     for (uint32_t i = 0; i < order_.size(); ++i) positionOf_[order_[i]] = static_cast<int32_t>(i);

@@ -62,8 +62,8 @@ class GridRows {
   const GridRowSpec& Spec() const { return spec_; }
 
   // Data rows shown, in order (0-based data set rows).
-  uint32_t Count() const { return static_cast<uint32_t>(order_.size()); }
-  uint32_t RowAt(uint32_t position) const { return order_[position]; }
+  uint32_t Count() const { return identity_ ? identityCount_ : static_cast<uint32_t>(order_.size()); }
+  uint32_t RowAt(uint32_t position) const { return identity_ ? position : order_[position]; }
   // Position of a data set row among the shown rows, -1 when it is filtered out.
   int PositionOf(uint32_t row) const;
 
@@ -99,6 +99,9 @@ class GridRows {
   GridRowSpec spec_;
   std::map<int, GridKeys> keys_;
   std::vector<uint32_t> order_;
+  // Unfiltered, unsorted, ungrouped: the rows in the data set's own order, with no index.
+  bool identity_ = false;
+  uint32_t identityCount_ = 0;
   mutable std::vector<int32_t> positionOf_;  // built on first PositionOf
   std::vector<GridGroupNode> nodes_;
   uint32_t leafBegin_ = 0;

@@ -103,6 +103,37 @@ TEST_F(ConnectionTest, PasswordVerifierGuardsTheFile) {
   EXPECT_TRUE(connection.Connected());
 }
 
+// The check prepared ahead at start-up decides nothing by itself: whatever was prepared,
+// the connect accepts exactly the file's password.
+TEST_F(ConnectionTest, PreparedPasswordCheckAcceptsOnlyTheFilesPassword) {
+  const QString right = QStringLiteral("s3gredo;x");
+  db::SetDatabasePassword(path_, QString(), right, 1000);
+  const struct {
+    QString prepared, given;
+    bool opens;
+  } cases[] = {{right, right, true},
+               {right, QStringLiteral("errada"), false},
+               {QStringLiteral("errada"), right, true},
+               {QStringLiteral("errada"), QStringLiteral("errada"), false}};
+  for (const auto& c : cases) {
+    db::PrepareDatabasePasswordCheck(path_, c.prepared);
+    TADOConnection connection;
+    connection.SetConnectionString(JetConnectionString(path_, c.given));
+    if (c.opens) {
+      connection.Open();
+      EXPECT_TRUE(connection.Connected()) << qPrintable(c.prepared) << " / " << qPrintable(c.given);
+    } else {
+      EXPECT_THROW(connection.Open(), EDatabaseError)
+          << qPrintable(c.prepared) << " / " << qPrintable(c.given);
+    }
+  }
+  // A file that is no database: the connect itself says so.
+  const QString text = folder_.FilePath(QStringLiteral("texto.db"));
+  testsupport::WriteFile(text, QByteArray(4096, 'x'));
+  db::PrepareDatabasePasswordCheck(text, right);
+  EXPECT_TRUE(Refusal(JetConnectionString(text, right)).contains(QStringLiteral("não é um banco de dados")));
+}
+
 TEST_F(ConnectionTest, BeforeConnectRunsBeforeEveryAttemptAndCloseClosesDataSets) {
   TADOConnection connection;
   int calls = 0;

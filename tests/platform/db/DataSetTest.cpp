@@ -278,6 +278,33 @@ TEST_F(DataSetTest, RequiredFieldIsCheckedAtPost) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM itens_os WHERE os_id = 7")), QStringLiteral("1"));
 }
 
+// Numbers sort without extracted keys: ties keep the rows' own order, nulls come first
+// ascending and last descending, as with texts.
+TEST_F(DataSetTest, NumericSortIsStableWithNulls) {
+  Exec(
+      QStringLiteral("INSERT INTO OrdensServico (id, cliente_id, vlr_total, dt_entrada) VALUES "
+                     "(101, 2, 10, '2024-01-02'), (102, NULL, 5, '2024-01-01'), (103, 2, 5, NULL), "
+                     "(104, 1, 10, '2024-01-01'), (105, 1, NULL, '2024-01-03'), (106, 2, 10, '2024-01-02')"));
+  TADODataSet* ds = OpenQuery(
+      QStringLiteral("SELECT id, cliente_id, vlr_total, dt_entrada FROM OrdensServico WHERE id > 100"));
+  auto ids = [&] {
+    QStringList out;
+    for (int r = 0; r < ds->RecordCount(); ++r) out << QString::number(ds->ValueAt(r, 0).toInt() - 100);
+    return out.join(QLatin1Char(','));
+  };
+  const struct {
+    const char* sort;
+    const char* ids;
+  } cases[] = {{"vlr_total", "5,2,3,1,4,6"},
+               {"cliente_id DESC, vlr_total", "3,1,6,5,4,2"},
+               {"dt_entrada, id DESC", "3,4,2,6,1,5"},
+               {"id DESC", "6,5,4,3,2,1"}};
+  for (const auto& c : cases) {
+    ds->SetSort(QString::fromUtf8(c.sort));
+    EXPECT_EQ(ids(), QString::fromUtf8(c.ids)) << c.sort;
+  }
+}
+
 TEST_F(DataSetTest, SortOrdersTheSnapshotOnTheClient) {
   Exec(QStringLiteral("INSERT INTO Clientes (id, nome) VALUES (3, 'ana'), (4, NULL), (5, 'carla')"));
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes"));

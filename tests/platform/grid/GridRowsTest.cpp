@@ -83,6 +83,27 @@ TEST_F(GridRowsTest, SortingByEveryColumnMatchesAPlainComparison) {
   }
 }
 
+// Unsorted and ungrouped, the grid shows the data set's rows as they are, with no index
+// of its own; after a sort is taken away it is back to that.
+TEST_F(GridRowsTest, PlainListKeepsNoIndex) {
+  OpenMany(500);
+  ui::GridRows rows;
+  rows.SetDataSet(list_);
+  for (const std::vector<ui::GridOrderKey>& sorts : {std::vector<ui::GridOrderKey>{}, {{1, false}}, {}}) {
+    rows.Build({{}, sorts, {}});
+    ASSERT_EQ(rows.Count(), 500U);
+    const std::vector<int> expected = ExpectedOrder(sorts);
+    for (uint32_t i = 0; i < rows.Count(); ++i) {
+      ASSERT_EQ(static_cast<int>(rows.RowAt(i)), expected[i]) << i;
+      ASSERT_EQ(rows.PositionOf(static_cast<uint32_t>(expected[i])), static_cast<int>(i)) << i;
+    }
+    EXPECT_EQ(rows.PositionOf(500), -1);
+  }
+  rows.Invalidate();
+  rows.Build({});
+  EXPECT_EQ(rows.MemoryBytes(), 0U) << "no index for a plain list";
+}
+
 TEST_F(GridRowsTest, GroupsNestAsRangesOfTheOrderedRows) {
   OpenMany(300);
   ui::GridRows rows;
