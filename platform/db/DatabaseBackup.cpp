@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/db/SqliteHandle.h"
 #include "platform/db/SqliteSupport.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -33,21 +34,10 @@ constexpr int kPagesPerStep = 256;
                     error);
 }
 
-class Connection {
+// Copies may wait longer than the program's saves for a busy file.
+class Connection : public sqlite::Handle {
  public:
-  Connection(const QString& path, int flags) {
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr);
-    if (rc != SQLITE_OK)
-      throw EDatabaseError(QStringLiteral("%1: %2").arg(path, sqlite::ErrorMessage(db_, rc)));
-    sqlite3_busy_timeout(db_, 10000);
-  }
-  ~Connection() { sqlite3_close_v2(db_); }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  sqlite3* Get() const { return db_; }
-
- private:
-  sqlite3* db_ = nullptr;
+  Connection(const QString& path, int flags) : sqlite::Handle(path, flags, 10000) {}
 };
 
 void Copy(const QString& source, const QString& destination, const BackupProgress& progress) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <vector>
 
+#include "platform/db/SqliteHandle.h"
 #include "platform/db/SqliteSupport.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -134,16 +135,8 @@ QString FullCheck(sqlite3* db) {
 }
 
 QString FullCheck(const QString& path) {
-  sqlite3* db = nullptr;
-  const QByteArray file = path.toUtf8();
-  const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-  struct Closer {
-    sqlite3* db;
-    ~Closer() { sqlite3_close_v2(db); }
-  } closer{db};
-  if (rc != SQLITE_OK) sqlite::Raise(db, rc);
-  sqlite3_busy_timeout(db, 5000);
-  return FullCheck(db);
+  const sqlite::Handle db(path, SQLITE_OPEN_READONLY);
+  return FullCheck(db.Get());
 }
 
 bool UncleanEndLeftJournal(const QString& path) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/db/Pbkdf2.h"
+#include "platform/db/SqliteHandle.h"
 #include "platform/db/SqliteSupport.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -124,15 +125,8 @@ void SetDatabasePassword(const QString& path, const QString& currentPassword, co
   if (!QFileInfo(path).isFile())
     throw EDatabaseError(QStringLiteral("Arquivo de banco de dados não encontrado: %1").arg(path));
   if (iterations < 1) throw EDatabaseError(QStringLiteral("Número de iterações inválido para a senha."));
-  sqlite3* db = nullptr;
-  const QByteArray file = path.toUtf8();
-  const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  struct Closer {
-    sqlite3* db;
-    ~Closer() { sqlite3_close_v2(db); }
-  } closer{db};
-  if (rc != SQLITE_OK) sqlite::Raise(db, rc);
-  sqlite3_busy_timeout(db, 5000);
+  const sqlite::Handle handle(path, SQLITE_OPEN_READWRITE);
+  sqlite3* db = handle.Get();
   if (!CheckDatabasePassword(db, currentPassword))
     throw EDatabaseError(QStringLiteral("A senha atual do banco de dados não confere."));
 
