@@ -21,6 +21,8 @@
 
 namespace {
 
+using dbbench::Fixed;
+
 constexpr int kRounds = 9;
 const QString kPassword = QStringLiteral("senha da loja");
 
@@ -101,10 +103,6 @@ double OpenMillis(const QString& path) {
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
-}
-
-QString Fixed(double value, int decimals) {
-  return QLocale::c().toString(value, 'f', decimals);
 }
 
 }  // namespace

@@ -138,20 +138,9 @@ Timing BareInserts(const QString& path, int count) {
   Durable(db);
   Stopwatch timer;
   sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO OrdensServico (cliente_id, user_id, dt_entrada, vlr_total, user_recept_id, "
-                     "dt_saida, dt_create, dt_alt, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     -1, &stmt, nullptr);
+  sqlite3_prepare_v2(db, dbbench::kOrderInsert, -1, &stmt, nullptr);
   for (int i = 0; i < count; ++i) {
-    sqlite3_bind_int(stmt, 1, 1 + i % 100);
-    sqlite3_bind_int(stmt, 2, 1 + i % 7);
-    sqlite3_bind_text(stmt, 3, "2024-05-06 07:08:09", -1, SQLITE_STATIC);
-    sqlite3_bind_double(stmt, 4, 123.45);
-    sqlite3_bind_int(stmt, 5, 1 + i % 5);
-    sqlite3_bind_text(stmt, 6, "2024-05-07 00:00:00", -1, SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 7, "2024-05-06 07:08:09", -1, SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 8, "2024-05-06 07:08:09", -1, SQLITE_STATIC);
-    sqlite3_bind_int(stmt, 9, -1);
+    dbbench::BindOrder(stmt, i);
     if (sqlite3_step(stmt) != SQLITE_DONE) std::fprintf(stderr, "insert: %s\n", sqlite3_errmsg(db));
     sqlite3_reset(stmt);
   }

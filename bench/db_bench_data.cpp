@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -138,6 +139,26 @@ double EnsureOrdersDatabase(const QString& path, int orders, int clients, int us
   Exec(db, "COMMIT");
   sqlite3_close_v2(db);
   return timer.elapsed() / 1000.0;
+}
+
+const char* const kOrderInsert =
+    "INSERT INTO OrdensServico (cliente_id, user_id, dt_entrada, vlr_total, user_recept_id, dt_saida, "
+    "dt_create, dt_alt, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+void BindOrder(sqlite3_stmt* stmt, int i) {
+  sqlite3_bind_int(stmt, 1, 1 + i % 100);
+  sqlite3_bind_int(stmt, 2, 1 + i % 7);
+  sqlite3_bind_text(stmt, 3, "2024-05-06 07:08:09", -1, SQLITE_STATIC);
+  sqlite3_bind_double(stmt, 4, 123.45);
+  sqlite3_bind_int(stmt, 5, 1 + i % 5);
+  sqlite3_bind_text(stmt, 6, "2024-05-07 00:00:00", -1, SQLITE_STATIC);
+  sqlite3_bind_text(stmt, 7, "2024-05-06 07:08:09", -1, SQLITE_STATIC);
+  sqlite3_bind_text(stmt, 8, "2024-05-06 07:08:09", -1, SQLITE_STATIC);
+  sqlite3_bind_int(stmt, 9, -1);
+}
+
+QString Fixed(double value, int decimals) {
+  return QLocale::c().toString(value, 'f', decimals);
 }
 
 }  // namespace dbbench

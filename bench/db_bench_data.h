@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct sqlite3_stmt;
+
 namespace dbbench {
 
 // The shop's schema applied to a new file at path (replacing any file there).
@@ -10,5 +12,12 @@ void CreateSchema(const QString& path);
 // A database of orders with their clients and users at path, generated once and reused
 // while it still holds that many orders. Gives the time spent generating (0 on reuse).
 double EnsureOrdersDatabase(const QString& path, int orders, int clients, int users);
+
+// The bare loops' order insert: its statement, and its values for row i.
+extern const char* const kOrderInsert;
+void BindOrder(sqlite3_stmt* stmt, int i);
+
+// Numbers in the benchmarks' lines: C form, a fixed number of decimals.
+QString Fixed(double value, int decimals);
 
 }  // namespace dbbench

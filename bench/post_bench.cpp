@@ -29,6 +29,8 @@
 
 namespace {
 
+using dbbench::Fixed;
+
 constexpr int kRows = 10000;
 constexpr int kRounds = 5;
 const QString kPath = QStringLiteral("/dev/shm/quorvel_post_bench.db");
@@ -72,10 +74,7 @@ QString ConnectionString() {
          QStringLiteral(";Jet OLEDB:Database Password=");
 }
 
-const char* const kOrderInsert =
-    "INSERT INTO OrdensServico (cliente_id, user_id, dt_entrada, vlr_total, user_recept_id, dt_saida, "
-    "dt_create, "
-    "dt_alt, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+using dbbench::kOrderInsert;
 const char* const kItemInsert =
     "INSERT INTO itens_os (os_id, servico_id, produto_descricao, item_vlr, item_qtde, item_desconto, "
     "item_subtotal) VALUES (?, ?, ?, ?, ?, ?, ?)";
@@ -89,15 +88,7 @@ double BareOrders() {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, kOrderInsert, -1, &stmt, nullptr);
     for (int i = 0; i < kRows; ++i) {
-      sqlite3_bind_int(stmt, 1, 1 + i % 100);
-      sqlite3_bind_int(stmt, 2, 1 + i % 7);
-      sqlite3_bind_text(stmt, 3, "2024-05-06 07:08:09", -1, SQLITE_STATIC);
-      sqlite3_bind_double(stmt, 4, 123.45);
-      sqlite3_bind_int(stmt, 5, 1 + i % 5);
-      sqlite3_bind_text(stmt, 6, "2024-05-07 00:00:00", -1, SQLITE_STATIC);
-      sqlite3_bind_text(stmt, 7, "2024-05-06 07:08:09", -1, SQLITE_STATIC);
-      sqlite3_bind_text(stmt, 8, "2024-05-06 07:08:09", -1, SQLITE_STATIC);
-      sqlite3_bind_int(stmt, 9, -1);
+      dbbench::BindOrder(stmt, i);
       if (sqlite3_step(stmt) != SQLITE_DONE) Fail(db, "insert");
       sqlite3_reset(stmt);
     }
@@ -227,10 +218,6 @@ double DataSetEdits() {
       db.orders.Next();
     }
   });
-}
-
-QString Fixed(double value, int decimals) {
-  return QLocale::c().toString(value, 'f', decimals);
 }
 
 }  // namespace
