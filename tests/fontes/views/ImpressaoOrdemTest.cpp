@@ -24,24 +24,12 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/fontes/views/DemoShopTest.h"
+#include "tests/support/PdfText.h"
 
 namespace {
 
-QString Run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The PDF's text, page by page, as a reader extracts it.
-QStringList PdfPages(const QString& path) {
-  QStringList pages = Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
-                          .split(QChar(0x0c), Qt::SkipEmptyParts);
-  while (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-  return pages;
-}
+using testsupport::PdfPages;
+using testsupport::RunTool;
 
 struct PdfSize {
   int pages = 0;
@@ -50,7 +38,7 @@ struct PdfSize {
 };
 
 PdfSize SizeOf(const QString& path) {
-  const QString info = Run(QStringLiteral("pdfinfo"), {path});
+  const QString info = RunTool(QStringLiteral("pdfinfo"), {path});
   PdfSize size;
   const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
   const QRegularExpressionMatch page =

@@ -13,26 +13,13 @@
 #include "platform/rtl/Exceptions.h"
 #include "tests/platform/grid/GridFixture.h"
 #include "tests/platform/report/PageExpectations.h"
+#include "tests/support/PdfText.h"
 
 namespace gridtest {
 namespace {
 
-QString RunTool(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The text of a PDF as a reader extracts it, page by page.
-QStringList PdfPages(const QString& path) {
-  QStringList pages =
-      RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
-          .split(QChar(0x0c), Qt::SkipEmptyParts);
-  while (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-  return pages;
-}
+using testsupport::PdfPages;
+using testsupport::RunTool;
 
 std::vector<Order> ManyOrders(int count) {
   std::vector<Order> orders;
