@@ -15,22 +15,12 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/reliability/WriterSupport.h"
 
 namespace {
 
-void Report(const QByteArray& line) {
-  // One write per line: a pipe takes it whole or not at all.
-  const QByteArray text = line + '\n';
-  if (write(STDOUT_FILENO, text.constData(), static_cast<size_t>(text.size())) != text.size()) _exit(3);
-}
-
-TADODataSet* Open(TADOConnection& connection, const char* sql) {
-  auto* ds = new TADODataSet(&connection);
-  ds->SetConnection(&connection);
-  ds->SetCommandText(QString::fromLatin1(sql));
-  ds->Open();
-  return ds;
-}
+using writer::Open;
+using writer::Report;
 
 }  // namespace
 
