@@ -43,7 +43,10 @@ class LockingProgram {
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     input_ = fds[1];
-    Send("BEGIN EXCLUSIVE;\nUPDATE Servicos SET descricao = descricao WHERE id = 1;\n");
+    // The probe below briefly takes the write lock itself; the program waits it out
+    // instead of failing its BEGIN at once.
+    Send(".timeout 20000\nBEGIN EXCLUSIVE;\n");
+    Send("UPDATE Servicos SET descricao = descricao WHERE id = 1;\n");
     // Locked once a handle of ours can no longer write.
     for (int i = 0; i < 600 && !Locked(path); ++i) QThread::msleep(50);
   }
