@@ -1,0 +1,89 @@
+#pragma once
+
+// What the connection and data sets of this layer need of a database engine. Each engine
+// (the SQLite file, a PostgreSQL server) implements it in a folder of its own; nothing
+// outside that folder includes the engine's C headers.
+
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "platform/db/DataTypes.h"
+#include "platform/db/RowStore.h"
+
+namespace db {
+
+// A result column as far as the engine can tell.
+struct ResultColumn {
+  QString name;                 // the engine's own name of the column
+  QString table;                // the table it is read from; "" for an expression
+  QString origin;               // that table's column
+  TFieldType type = ftUnknown;  // from the column's declared type; ftUnknown for expressions
+  int size = 0;                 // text size, when declared
+  bool key = false;             // part of the table's primary key
+  bool autoIncrement = false;   // the key is numbered by the engine
+};
+
+// One prepared statement of the engine's own dialect (see Engine::Translate), with "?"
+// markers numbered from 1. Failures raise EDatabaseError with a Portuguese message.
+class Command {
+ public:
+  virtual ~Command() = default;
+
+  virtual void Bind(int index, const Value& value, TFieldType type) = 0;
+  // True while there is a row.
+  virtual bool Step() = 0;
+  // Ready to run again; bound values are kept.
+  virtual void Reset() = 0;
+  // Steps to the end and resets.
+  void Run() {
+    while (Step()) {
+    }
+    Reset();
+  }
+
+  virtual int ColumnCount() = 0;
+  virtual ResultColumn Column(int column) = 0;
+  // The kind of the current row's value in a column (ftUnknown for NULL), for the
+  // columns of expressions, whose kind comes from their values.
+  virtual TFieldType ValueKind(int column) const = 0;
+  virtual Value Read(int column, TFieldType type) const = 0;
+  // Puts the current row's value of a column into the snapshot in the column's form;
+  // the hot path of opening a data set.
+  virtual void Load(int column, TFieldType type, RowStore& store, int row) const = 0;
+};
+
+// One open session with a database.
+class Engine {
+ public:
+  virtual ~Engine() = default;
+
+  // The system's SQL (Jet's dialect) in the engine's own.
+  virtual QString Translate(const QString& jetSql) const = 0;
+  virtual QString QuoteName(const QString& name) const = 0;
+  // A statement already in the engine's dialect.
+  virtual std::unique_ptr<Command> Prepare(const QString& sql) = 0;
+  // Runs a statement of the engine's dialect; gives the rows changed.
+  virtual int Execute(const QString& sql) = 0;
+  // The number of columns of a table's primary key.
+  virtual int KeyColumnCount(const QString& table) = 0;
+  // The key the last INSERT of this session was given by the engine.
+  virtual int64_t LastInsertKey() = 0;
+  // Appended to the SELECT that reads a row back inside a write, so that nobody else
+  // may change it until the write ends ("" where the write transaction excludes others).
+  virtual QString LockRowClause() const = 0;
+
+  // Writes: one transaction, waiting for the engine's write turn until deadline; a wait
+  // that runs out raises the "bloqueado" error. Inside a transaction it nests (savepoint).
+  virtual bool InTransaction() const = 0;
+  virtual void BeginWrite(std::chrono::steady_clock::time_point deadline) = 0;
+  virtual void CommitWrite() = 0;
+  virtual void RollbackWrite() = 0;
+
+  // The database the session is open on, for messages and logs (a file or a URI
+  // without its password).
+  virtual QString Description() const = 0;
+};
+
+}  // namespace db
