@@ -1,0 +1,70 @@
+#pragma once
+
+// Internal to platform/db/postgres: one libpq connection, its errors in Portuguese and
+// its reconnection.
+
+#include <libpq-fe.h>
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace db::postgres {
+
+// Longest a connection attempt, or a server that stopped answering, is waited for.
+inline constexpr int kTimeoutSeconds = 10;
+
+struct ResultDeleter {
+  void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// A statement's parameters in PostgreSQL's text form; a null entry is SQL NULL.
+struct Parameters {
+  std::vector<QByteArray> texts;
+  std::vector<bool> nulls;
+};
+
+// Portuguese text for a failed statement (by SQLSTATE) or a lost connection.
+QString ErrorMessage(const PGresult* result, PGconn* conn, const QString& where);
+// Portuguese text for a connection that could not be opened.
+QString ConnectMessage(PGconn* conn, const QString& where);
+
+class Session {
+ public:
+  // uri: postgresql://host:port/database?user=name (any libpq URI or key=value string).
+  // An empty password leaves it to the URI, ~/.pgpass or PGPASSFILE. readOnly sessions
+  // refuse every write. Raises EDatabaseError.
+  Session(const QString& uri, const QString& password, bool readOnly);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Runs one statement. A connection found broken while no transaction is open is opened
+  // again first; one lost during a read outside a transaction is opened again and the
+  // read repeated. Inside a transaction a lost connection raises: the transaction died
+  // with it. Raises EDatabaseError.
+  Result Exec(const QByteArray& sql, const Parameters& parameters = {});
+  // The columns a statement gives, without running it.
+  Result Describe(const QByteArray& sql);
+
+  // True inside a write the engine began, even when the connection has died since:
+  // such a write must fail, never go on outside its transaction.
+  bool InTransaction() const;
+  void SetWriting(bool writing) { writing_ = writing; }
+  // The URI without its password.
+  const QString& Description() const { return description_; }
+  PGconn* Handle() const { return conn_; }
+
+ private:
+  void ReviveIfIdleAndBroken();
+  void Reset();
+  [[noreturn]] void Raise(const PGresult* result);
+
+  PGconn* conn_ = nullptr;
+  bool writing_ = false;
+  QString description_;
+};
+
+}  // namespace db::postgres
