@@ -10,10 +10,9 @@
 #include <memory>
 #include <vector>
 
-namespace db::postgres {
+#include "platform/db/postgres/PostgresEngine.h"
 
-// Longest a connection attempt, or a server that stopped answering, is waited for.
-inline constexpr int kTimeoutSeconds = 10;
+namespace db::postgres {
 
 struct ResultDeleter {
   void operator()(PGresult* result) const { PQclear(result); }

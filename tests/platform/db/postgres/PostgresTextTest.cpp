@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/rtl/TextCollation.h"
+#include "tests/platform/db/postgres/PostgresFixture.h"
+
+namespace {
+
+using db::Value;
+
+class PostgresTextTest : public PostgresTest {
+ protected:
+  QString AddClient(const QString& nome) {
+    auto insert =
+        engine_->Prepare(engine_->Translate(QStringLiteral("INSERT INTO Clientes (nome) VALUES (?)")));
+    insert->Bind(1, Value::Text(nome), ftWideString);
+    insert->Run();
+    return QString::number(engine_->LastInsertKey());
+  }
+  // The rows of Clientes, to see that nothing else changed.
+  QStringList Contents() {
+    QStringList rows;
+    for (const auto& row : Query(*engine_, QStringLiteral("SELECT id, nome FROM Clientes ORDER BY id")))
+      rows << QString::number(row[0].i) + QLatin1Char('|') + row[1].s;
+    return rows;
+  }
+  // A Jet literal of text: in double quotes, doubled inside.
+  static QString Literal(QString text) {
+    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+  }
+};
+
+TEST_F(PostgresTextTest, ComparesWithoutCaseAndSortsInPortugueseOrder) {
+  const QString jose = AddClient(QStringLiteral("José"));
+  const QString antonia = AddClient(QStringLiteral("ANTÔNIA SILVA"));
+  AddClient(QStringLiteral("Maria"));
+  AddClient(QStringLiteral("Álvaro Dias"));
+  AddClient(QStringLiteral("Jose"));
+  AddClient(QStringLiteral("zeca"));
+  EXPECT_EQ(Texts(*engine_, QStringLiteral("SELECT id FROM Clientes WHERE nome = \"JOSÉ\"")),
+            QStringList{jose});
+  EXPECT_EQ(Texts(*engine_, QStringLiteral("SELECT id FROM Clientes WHERE nome = ?"),
+                  {{Value::Text(QStringLiteral("josé")), ftWideString}}),
+            QStringList{jose});
+  EXPECT_EQ(Texts(*engine_, QStringLiteral("SELECT id FROM Clientes WHERE nome LIKE \"%antônia%\"")),
+            QStringList{antonia});
+  EXPECT_EQ(Texts(*engine_, QStringLiteral("SELECT id FROM Clientes WHERE nome LIKE ?"),
+                  {{Value::Text(QStringLiteral("%ANTÔNIA%")), ftWideString}}),
+            QStringList{antonia});
+  EXPECT_EQ(Texts(*engine_, QStringLiteral("SELECT count(*) FROM Clientes WHERE nome NOT LIKE \"%o%\"")),
+            QStringList{QStringLiteral("3")});
+  // The order of the program's own text rule: "Álvaro" among the A's, before "Maria".
+  QStringList expected{"José", "ANTÔNIA SILVA", "Maria", "Álvaro Dias", "Jose", "zeca"};
+  std::sort(expected.begin(), expected.end(),
+            [](const QString& a, const QString& b) { return rtl::CompareTextNoCase(a, b) < 0; });
+  EXPECT_EQ(expected.indexOf(QStringLiteral("Álvaro Dias")), 0);
+  EXPECT_EQ(Texts(*engine_, QStringLiteral("SELECT nome FROM Clientes ORDER BY nome")), expected);
+}
+
+TEST_F(PostgresTextTest, BackslashAndPercentInLikeAreOrdinary) {
+  const QString slash = AddClient(QStringLiteral("a\\b"));
+  AddClient(QStringLiteral("ab"));
+  EXPECT_EQ(Texts(*engine_, QStringLiteral("SELECT id FROM Clientes WHERE nome LIKE \"a\\b\"")),
+            QStringList{slash});
+}
+
+const char* const kPayloads[] = {
+    "' OR '1'='1",
+    "' OR 1=1 --",
+    "\" OR \"\"=\"",
+    "\" OR 1=1 --",
+    "x\"; DROP TABLE Clientes; --",
+    "'; DELETE FROM Users; --",
+    "admin'--",
+    "admin\" --",
+    "1 OR 1=1",
+    "1; UPDATE Users SET password = 'x'",
+    "Robert'); DROP TABLE Clientes;--",
+    "\") UNION SELECT login, password FROM Users --",
+    "]; DROP TABLE Servicos; --",
+    "`; DROP TABLE Servicos; --",
+    "/* */ OR 1=1 /*",
+    "x\" AND (SELECT count(*) FROM Users) > 0 AND \"a\"=\"a",
+    "\\\"; DROP TABLE Clientes; --",
+    "\"\"\"\"; ATTACH DATABASE '/tmp/x.db' AS x; --",
+    "%\" OR \"a\" LIKE \"%",
+    "nome\r\nDELETE FROM Clientes",
+    "\xE2\x80\x9D OR 1=1 -- aspas tipográficas",
+    "TRUE OR TRUE",
+    "$1 $$ E'\\' U&'x'",
+};
+
+// Hostile texts as literals of the system's dialect and as bound values: each finds
+// only its own row and changes nothing else.
+TEST_F(PostgresTextTest, InjectionPayloadsStayText) {
+  engine_->Execute(QStringLiteral("INSERT INTO Users (login, password) VALUES ('admin', 'segredo')"));
+  AddClient(QStringLiteral("Cliente comum"));
+  for (const char* p : kPayloads) {
+    SCOPED_TRACE(p);
+    const QString payload = QString::fromUtf8(p);
+    const QStringList before = Contents();
+    EXPECT_EQ(Texts(*engine_, QStringLiteral("SELECT id FROM Clientes WHERE nome = ") + Literal(payload)),
+              QStringList());
+    EXPECT_NO_THROW(
+        Texts(*engine_, QStringLiteral("SELECT id FROM Clientes WHERE nome LIKE ") + Literal(payload)));
+    EXPECT_EQ(Contents(), before);
+  }
+  for (const char* p : kPayloads) {
+    SCOPED_TRACE(p);
+    const QString payload = QString::fromUtf8(p);
+    const QString id = AddClient(payload);
+    EXPECT_EQ(Texts(*engine_, QStringLiteral("SELECT nome FROM Clientes WHERE id = ") + id),
+              QStringList{payload});
+    EXPECT_EQ(Texts(*engine_, QStringLiteral("SELECT id FROM Clientes WHERE nome = ") + Literal(payload)),
+              QStringList{id});
+    EXPECT_EQ(Texts(*engine_, QStringLiteral("SELECT id FROM Clientes WHERE nome = ?"),
+                    {{Value::Text(payload), ftWideString}}),
+              QStringList{id});
+    const QStringList before = Contents();
+    EXPECT_EQ(engine_->Execute(engine_->Translate(
+                  QStringLiteral("UPDATE Clientes SET telefone = \"1\" WHERE nome = ") + Literal(payload))),
+              1);
+    EXPECT_EQ(Contents(), before);
+  }
+  EXPECT_EQ(Texts(*engine_, QStringLiteral("SELECT password FROM Users")),
+            QStringList{QStringLiteral("segredo")});
+  EXPECT_EQ(Count(*engine_, QStringLiteral("Servicos")), 0);
+}
+
+}  // namespace
