@@ -90,11 +90,13 @@ QString ErrorMessage(const PGresult* result, PGconn* conn, const QString& where)
 QString ConnectMessage(PGconn* conn, const QString& where) {
   // libpq keeps no SQLSTATE for a refused start-up; its text names the cause.
   const QString detail = Detail(conn);
-  if (detail.contains(QLatin1String("password authentication failed")) ||
-      detail.contains(QLatin1String("no password supplied")) ||
-      detail.contains(QLatin1String("authentication failed")))
+  // The server words it in its own language (English or Portuguese).
+  const auto has = [&detail](const char* text) {
+    return detail.contains(QString::fromUtf8(text), Qt::CaseInsensitive);
+  };
+  if (has("password") || has("senha") || has("authentication failed") || has("autenticação"))
     return QStringLiteral("Usuário ou senha incorretos para o servidor do banco de dados (%1).").arg(where);
-  if (detail.contains(QLatin1String("does not exist")) && detail.contains(QLatin1String("database")))
+  if ((has("does not exist") && has("database")) || (has("não existe") && has("banco de dados")))
     return QStringLiteral("O banco de dados não existe no servidor (%1).").arg(where);
   return QStringLiteral("Não foi possível conectar ao servidor do banco de dados (%1): %2")
       .arg(where, detail);
