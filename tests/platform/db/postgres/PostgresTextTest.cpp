@@ -65,6 +65,30 @@ TEST_F(PostgresTextTest, BackslashAndPercentInLikeAreOrdinary) {
             QStringList{slash});
 }
 
+// Statements as the program writes them: nested RIGHT JOINs, aliases with AS, a closing
+// semicolon, the builder's upper-case names.
+TEST_F(PostgresTextTest, TheProgramsStatementsRun) {
+  const QString ana = AddClient(QStringLiteral("Ana"));
+  engine_->Execute(QStringLiteral("INSERT INTO Users (nome) VALUES ('Rui')"));
+  engine_->Execute(
+      QStringLiteral(
+          "INSERT INTO OrdensServico (cliente_id, user_id, vlr_total, status) VALUES (%1, 1, 12.5, -1)")
+          .arg(ana));
+  engine_->Execute(QStringLiteral("INSERT INTO OrdensServico (cliente_id, status) VALUES (99, 0)"));
+  const auto rows = Query(
+      *engine_,
+      QStringLiteral("SELECT os.id, c.nome, u.nome, os.dt_entrada, os.dt_saida, os.vlr_total, os.status\r\n"
+                     "FROM Users AS u RIGHT JOIN (Clientes AS c RIGHT JOIN OrdensServico AS os ON c.id = "
+                     "os.cliente_id) ON u.id = os.user_id;"));
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(Texts(*engine_,
+                  QStringLiteral("SELECT c.nome AS cliente FROM OrdensServico AS os LEFT JOIN Clientes AS c "
+                                 "ON c.id = os.cliente_id WHERE os.status = TRUE ORDER BY os.id")),
+            QStringList{"Ana"});
+  EXPECT_EQ(Texts(*engine_, QStringLiteral("SELECT ID FROM CLIENTES WHERE NOME = \"ANA\"")),
+            QStringList{ana});
+}
+
 const char* const kPayloads[] = {
     "' OR '1'='1",
     "' OR 1=1 --",
