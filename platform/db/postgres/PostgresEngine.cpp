@@ -90,8 +90,13 @@ class PostgresEngine : public Engine {
     }
     depth_ = 0;
     session_.SetWriting(false);
-    // A connection lost inside the write took the transaction with it.
-    if (PQstatus(Handle()) == CONNECTION_OK) session_.Exec("ROLLBACK");
+    // A connection lost inside the write took the transaction with it: nothing to undo.
+    if (PQstatus(Handle()) != CONNECTION_OK) return;
+    try {
+      session_.Exec("ROLLBACK");
+    } catch (const EDatabaseError&) {
+      if (PQstatus(Handle()) == CONNECTION_OK) throw;
+    }
   }
 
   QString Description() const override { return session_.Description(); }

@@ -60,7 +60,8 @@ QString ErrorMessage(const PGresult* result, PGconn* conn, const QString& where)
   const char* primary = result != nullptr ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   const QString detail = primary != nullptr ? QString::fromUtf8(primary) : Detail(conn);
   const QByteArray code = state != nullptr ? QByteArray(state) : QByteArray();
-  if (code.startsWith("08") || code == "57P01" || code == "57P02" || code == "57P03" ||
+  // 08P01 is a statement's own fault (a value missing for a marker), not the network's.
+  if ((code.startsWith("08") && code != "08P01") || code == "57P01" || code == "57P02" || code == "57P03" ||
       PQstatus(conn) == CONNECTION_BAD)
     return LostMessage(where);
   if (code == "55P03" || code == "40P01" || code == "40001") return LockedMessage();
@@ -83,6 +84,7 @@ QString ErrorMessage(const PGresult* result, PGconn* conn, const QString& where)
     return QStringLiteral("Usuário ou senha incorretos para o servidor do banco de dados (%1).").arg(where);
   if (code == "3D000") return QStringLiteral("O banco de dados não existe no servidor (%1).").arg(where);
   if (code.startsWith("22")) return QStringLiteral("Valor inválido para o banco de dados: %1").arg(detail);
+  if (code == "08P01") return QStringLiteral("Erro no comando SQL: %1").arg(detail);
   if (code.startsWith("42")) return QStringLiteral("Erro no comando SQL: %1").arg(detail);
   return QStringLiteral("Erro do banco de dados: %1").arg(detail);
 }

@@ -210,6 +210,11 @@ void LoadText(std::string_view text, TFieldType type, RowStore& store, int row, 
       if (ParseTimestamp(text, value)) store.SetFloat(row, column, value);
       return;
     }
+    case ftFloat: {
+      double f;
+      if (ParseDouble(text, f)) return store.SetFloat(row, column, f);
+      break;
+    }
     default:
       break;
   }

@@ -75,6 +75,9 @@ TEST_F(PostgresErrorsTest, StatementFailuresAreExplainedInPortuguese) {
       MessageOf([&] { engine_->Execute(QStringLiteral("INSERT INTO Clientes (id, nome) VALUES (1, 'b')")); });
   EXPECT_TRUE(duplicate.startsWith(QStringLiteral("O banco de dados recusou a gravação por uma restrição")))
       << Std(duplicate);
+  const QString unbound =
+      MessageOf([&] { Query(*engine_, QStringLiteral("SELECT nome FROM Clientes WHERE id = ?")); });
+  EXPECT_TRUE(unbound.startsWith(QStringLiteral("Erro no comando SQL"))) << Std(unbound);
   auto readOnly = db::OpenPostgresEngine(uri_, QString::fromUtf8(PostgresServer::kPassword), true);
   const QString refused = MessageOf([&] { readOnly->Execute(QStringLiteral("DELETE FROM Clientes")); });
   EXPECT_TRUE(refused.contains(QStringLiteral("somente para leitura"))) << Std(refused);
