@@ -39,6 +39,16 @@ TEST_F(PostgresErrorsTest, ConnectionFailuresAreExplainedInPortuguese) {
       unreachable.startsWith(QStringLiteral("Não foi possível conectar ao servidor do banco de dados")))
       << Std(unreachable);
 
+  // A password written in the URI never shows in messages.
+  for (const char* uri :
+       {"postgresql://a:segredo@127.0.0.1:1/x", "postgresql://127.0.0.1:1/x?user=a&password=segredo",
+        "host=127.0.0.1 port=1 password=segredo user=a"}) {
+    const QString message =
+        MessageOf([&] { db::OpenPostgresEngine(QString::fromUtf8(uri), QString(), false); });
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_FALSE(message.contains(QStringLiteral("segredo"))) << Std(message);
+  }
+
   const QString wrong = MessageOf([&] { Open(QStringLiteral("errada")); });
   EXPECT_TRUE(wrong.startsWith(QStringLiteral("Usuário ou senha incorretos"))) << Std(wrong);
   EXPECT_FALSE(wrong.contains(QStringLiteral("errada")));
