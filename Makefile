@@ -8,6 +8,8 @@ PACKAGES := build-essential cmake ninja-build pkg-config \
   libsqlite3-dev sqlite3 libssl-dev libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-translations-l10n fonts-crosextra-carlito fonts-wine \
   xvfb xauth poppler-utils locales ccache libxcb1-dev
+# The PostgreSQL provider: its client library, and the server the tests start.
+PACKAGES += postgresql-15 libpq-dev
 
 # The sanitizer build of `make test`: -O1 keeps it quick to build and run; no benchmarks.
 ASAN_BUILD_DIR ?= build-asan
