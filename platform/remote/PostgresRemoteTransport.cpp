@@ -101,10 +101,17 @@ PostgresRemoteTransport::~PostgresRemoteTransport() {
 }
 
 RemoteResult PostgresRemoteTransport::Query(const QString& sql) {
+  try {
+    return Run(sql);
+  } catch (const EDatabaseError&) {
+    // A read on a connection the server dropped (restarted) is safe to send again, once.
+    if (PQstatus(conn_) == CONNECTION_OK) throw;
+  }
   return Run(sql);
 }
 
 void PostgresRemoteTransport::Execute(const QString& sql) {
+  // A write is never sent twice: it may have arrived before the connection broke.
   Run(sql);
 }
 
