@@ -33,7 +33,8 @@ struct Table {
 const std::array<Table, 5>& Tables() {
   static const std::array<Table, 5> tables = {{
       {"Clientes", {{"id", ftAutoInc}, {"nome", ftWideString}, {"telefone", ftWideString}}},
-      {"Users", {{"id", ftAutoInc}, {"login", ftWideString}, {"nome", ftWideString}, {"password", ftWideString}}},
+      {"Users",
+       {{"id", ftAutoInc}, {"login", ftWideString}, {"nome", ftWideString}, {"password", ftWideString}}},
       {"Servicos", {{"id", ftAutoInc}, {"descricao", ftWideString}}},
       {"OrdensServico",
        {{"id", ftAutoInc},
@@ -182,6 +183,8 @@ Copied CopyTable(SqliteHandle& source, PgConnection& target, const Table& table)
 
   Copied copied;
   copied.summary.table = QString::fromLatin1(table.name);
+  for (const Column& c : table.columns)
+    if (c.type == ftBCD) copied.currencyTotals.push_back(0);
   qint64 highest = 0;
   db::sqlite::Statement read(source.Get(),
                              QStringLiteral("SELECT %1 FROM %2 ORDER BY id")
@@ -203,7 +206,6 @@ Copied CopyTable(SqliteHandle& source, PgConnection& target, const Table& table)
                 .arg(QString::fromLatin1(column.name),
                      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read.Get(), at)))));
       if (column.type == ftBCD) {
-        if (copied.currencyTotals.size() <= currency) copied.currencyTotals.push_back(0);
         if (!value.isNull) copied.currencyTotals[currency] += value.i;
         ++currency;
       }
