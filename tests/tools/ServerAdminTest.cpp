@@ -186,4 +186,32 @@ TEST_F(ServerAdminTest, WriteConfigKeepsTheAddressAndRefusesAnUnstorablePassword
   EXPECT_EQ(TUtil::ReadIni(ini, INI_SESSAO_CONEXAO, INI_BD, QString()), uri_);
 }
 
+TEST_F(ServerAdminTest, AnEmptyPasswordIsLeftToThePasswordFile) {
+  ASSERT_EQ(RunAdmin({"create-db", uri_, "--demo"}, {kServerPassword}).code, admin::kExitOk);
+  const QString pgpass = exe_.FilePath(QStringLiteral("pgpass"));
+  QFile file(pgpass);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QStringLiteral("127.0.0.1:%1:loja:%2:%3\n")
+                 .arg(PostgresServer::Instance().Port())
+                 .arg(QLatin1String(PostgresServer::kUser), kServerPassword)
+                 .toUtf8());
+  file.close();
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  const QByteArray before = qgetenv("PGPASSFILE");
+  qputenv("PGPASSFILE", QFile::encodeName(pgpass));
+
+  const Result added = RunAdmin({"add-user", uri_, "caixa"}, {QString(), "Outra#2"});
+  const Result written = RunAdmin({"write-config", exe_.Folder(), "--db", uri_}, {QString()});
+  if (before.isEmpty())
+    qunsetenv("PGPASSFILE");
+  else
+    qputenv("PGPASSFILE", before);
+  EXPECT_EQ(added.code, admin::kExitOk) << added.err.toStdString();
+  EXPECT_EQ(Scalar("SELECT count(*) FROM users WHERE login = 'caixa'"), "1");
+  ASSERT_EQ(written.code, admin::kExitOk) << written.err.toStdString();
+  EXPECT_TRUE(written.out.contains("~/.pgpass")) << written.out.toStdString();
+  EXPECT_EQ(TUtil::ReadIni(TUtil::IniFileServer(), INI_SESSAO_CONEXAO, INI_PSWDB, QStringLiteral("?")),
+            QString());
+}
+
 }  // namespace
