@@ -157,8 +157,8 @@ qint64 HighestIdEver(SqliteHandle& source, const Table& table, qint64 highestRow
   db::sqlite::Statement exists(source.Get(),
                                QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'"));
   if (!exists.Step()) return highest;
-  db::sqlite::Statement seq(source.Get(), QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '%1'")
-                                              .arg(QString::fromLatin1(table.name)));
+  db::sqlite::Statement seq(source.Get(), QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?1"));
+  sqlite3_bind_text(seq.Get(), 1, table.name, -1, SQLITE_STATIC);
   if (seq.Step()) highest = std::max<qint64>(highest, sqlite3_column_int64(seq.Get(), 0));
   return highest;
 }
