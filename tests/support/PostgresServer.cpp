@@ -74,7 +74,10 @@ bool PostgresServer::Tool(const QString& tool, const QStringList& arguments) {
 }
 
 bool PostgresServer::Start() {
-  QByteArray pattern = QDir::tempPath().toUtf8() + "/quorvel-pg-XXXXXX";
+  // As root the server runs as postgres, which must reach the folder: /tmp, whatever
+  // TMPDIR says.
+  const QString base = geteuid() == 0 ? QStringLiteral("/tmp") : QDir::tempPath();
+  QByteArray pattern = base.toUtf8() + "/quorvel-pg-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     error_ = QStringLiteral("Não foi possível criar a pasta temporária do servidor.");
     return false;
