@@ -1,8 +1,10 @@
 #include "tests/support/PostgresServer.h"
 
+#include <errno.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -73,6 +75,20 @@ bool PostgresServer::Tool(const QString& tool, const QStringList& arguments) {
   return false;
 }
 
+// Servers of test binaries that were killed before they could stop theirs.
+void PostgresServer::StopAbandoned(const QString& base) {
+  const QStringList folders = QDir(base).entryList({QStringLiteral("quorvel-pg-*")}, QDir::Dirs);
+  for (const QString& name : folders) {
+    const QString folder = base + QLatin1Char('/') + name;
+    bool ok = false;
+    const pid_t owner = ReadText(folder + QStringLiteral("/owner.pid")).trimmed().toInt(&ok);
+    if (!ok || owner <= 0 || kill(owner, 0) == 0 || errno != ESRCH) continue;
+    Tool(QStringLiteral("pg_ctl"), {"stop", "-D", folder + QStringLiteral("/data"), "-m", "immediate", "-w"});
+    QDir(folder).removeRecursively();
+  }
+  error_.clear();
+}
+
 bool PostgresServer::Start() {
   // As root the server runs as postgres, which must reach the folder: /tmp, whatever
   // TMPDIR says.
@@ -82,7 +98,12 @@ bool PostgresServer::Start() {
     error_ = QStringLiteral("Não foi possível criar a pasta temporária do servidor.");
     return false;
   }
+  StopAbandoned(base);
   folder_ = QString::fromUtf8(pattern);
+  {
+    QFile owner(folder_ + QStringLiteral("/owner.pid"));
+    if (owner.open(QIODevice::WriteOnly)) owner.write(QByteArray::number(getpid()));
+  }
   data_ = folder_ + QStringLiteral("/data");
   const QString passwordFile = folder_ + QStringLiteral("/pwfile");
   {

@@ -6,7 +6,8 @@ namespace testsupport {
 
 // A PostgreSQL 15 server of its own for one test binary: made with initdb in a fresh
 // temporary folder, listening on 127.0.0.1 on a free port (its socket in that folder),
-// stopped and deleted when the binary ends. Connections over TCP need the password
+// stopped and deleted when the binary ends (or by the next binary, when this one was
+// killed). Connections over TCP need the password
 // (scram-sha-256); only the server's own socket trusts, for setting it up. As root the
 // server's programs run as the user postgres, since PostgreSQL refuses root.
 class PostgresServer {
@@ -38,6 +39,7 @@ class PostgresServer {
  private:
   PostgresServer();
   bool Start();
+  void StopAbandoned(const QString& base);
   bool Tool(const QString& tool, const QStringList& arguments);
   void Fail(const QString& what);
 
