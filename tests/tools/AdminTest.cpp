@@ -471,8 +471,9 @@ TEST_F(AdminTest, RestoreSetsTheCurrentFileAsideAndRefusesADamagedCopy) {
 TEST(AdminHelp, ListsTheCommands) {
   const Result r = RunAdmin({QStringLiteral("--help")});
   EXPECT_EQ(r.code, admin::kExitOk);
-  for (const char* command : {"create-db", "set-password", "write-config", "add-user", "list-users",
-                              "set-user-password", "backup", "restore", "migrate", "postgresql://", "--force"})
+  for (const char* command :
+       {"create-db", "set-password", "write-config", "add-user", "list-users", "set-user-password", "backup",
+        "restore", "migrate", "postgresql://", "--force"})
     EXPECT_TRUE(r.out.contains(QLatin1String(command))) << command;
 }
 
