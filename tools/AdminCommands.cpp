@@ -5,10 +5,12 @@
 
 #include "arquivos/Util/FileLocations.h"
 #include "tools/AdminDatabase.h"
-#include "tools/EmpresaWriter.h"
 #include "tools/BackupCommands.h"
 #include "tools/CommandLine.h"
+#include "tools/EmpresaWriter.h"
 #include "tools/PasswordInput.h"
+#include "tools/PgConnection.h"
+#include "tools/PostgresAdmin.h"
 #include "tools/ServerConfigWriter.h"
 #include "tools/UserAccounts.h"
 #include "tools/UserCommands.h"
@@ -16,6 +18,59 @@
 namespace admin {
 
 namespace {
+
+// The server's own password, asked once (the server already has it); empty leaves it to
+// ~/.pgpass. It is never taken from the command line.
+QString ServerPassword(Console& console, const Parsed& p) {
+  if (p.Has(QStringLiteral("--password")))
+    throw EUsageError(
+        QStringLiteral("Para um servidor a senha não vai na linha de comando: ela é perguntada (ou lida da "
+                       "entrada padrão)."));
+  return AskPassword(console, QStringLiteral("Senha do servidor (vazia: usa o ~/.pgpass): "));
+}
+
+void PrintProgress(Console& console, const QString& line) {
+  console.out << line << QStringLiteral("\n");
+  console.out.flush();
+}
+
+int CreateDbOnServer(const QString& uri, const Parsed& p, NewUser first, Console& console) {
+  if (p.Flag(QStringLiteral("--force")))
+    throw EUsageError(QStringLiteral("--force não vale para um servidor: o banco precisa estar vazio."));
+  const bool demo = p.Flag(QStringLiteral("--demo"));
+  const bool withAdmin = p.Has(QStringLiteral("--admin"));
+  const QString password = ServerPassword(console, p);
+  // Checked before the new user's password is asked.
+  RequireServerLogin(uri, password);
+  if (withAdmin)
+    first.password = AskNewPassword(console, QStringLiteral("Senha do usuário %1").arg(first.login));
+  CreateServerDatabase(uri, password, demo, withAdmin ? &first : nullptr,
+                       [&console](const QString& line) { PrintProgress(console, line); });
+  console.out << QStringLiteral("Tabelas criadas no servidor: %1%2\n")
+                     .arg(uri, demo ? QStringLiteral(" (com dados de demonstração)") : QString());
+  if (withAdmin) console.out << QStringLiteral("Primeiro usuário: %1\n").arg(first.login);
+  return kExitOk;
+}
+
+int Migrate(const QStringList& words, Console& console) {
+  const Parsed p = Parse(QStringLiteral("migrate"), words,
+                         {2, QStringLiteral("o arquivo do banco de dados e o endereço do servidor"), {}, {}});
+  const QString file = p.positional.at(0);
+  const QString uri = p.positional.at(1);
+  if (!IsServerUri(uri))
+    throw EUsageError(
+        QStringLiteral("O destino precisa ser um servidor: postgresql://SERVIDOR:PORTA/BANCO?user=..."));
+  const QString filePassword = DatabasePasswordFor(file, console);
+  const QString serverPassword = ServerPassword(console, p);
+  const std::vector<CopiedTable> copied =
+      MigrateToServer(file, filePassword, uri, serverPassword,
+                      [&console](const QString& line) { PrintProgress(console, line); });
+  console.out << QStringLiteral("Cópia conferida (linhas e totais em dinheiro) e gravada em %1\n").arg(uri);
+  for (const CopiedTable& t : copied)
+    console.out
+        << QStringLiteral("  %1: %2 linhas, próximo código %3\n").arg(t.table).arg(t.rows).arg(t.nextId);
+  return kExitOk;
+}
 
 int CreateDb(const QStringList& words, Console& console) {
   const Parsed p = Parse(QStringLiteral("create-db"), words,
@@ -35,6 +90,7 @@ int CreateDb(const QStringList& words, Console& console) {
     throw EUsageError(QStringLiteral("A opção --nome acompanha --admin LOGIN."));
   NewUser first{p.Value(QStringLiteral("--admin")), p.Value(QStringLiteral("--nome")), QStringLiteral("-")};
   if (withAdmin) CheckNewUser(first);
+  if (IsServerUri(file)) return CreateDbOnServer(file, p, first, console);
   CheckCanCreate(file, p.Flag(QStringLiteral("--force")));
 
   const QString password = OptionOrAsk(console, p, QStringLiteral("--password"), [&console] {
@@ -89,13 +145,18 @@ int WriteConfig(const QStringList& words, Console& console) {
   const QString folder =
       p.positional.isEmpty() ? locations::MakeUserConfigFolder() : p.positional.constFirst();
   if (folder.isEmpty()) throw EUsageError(QStringLiteral("Falta a pasta do programa para write-config."));
+  const bool server = IsServerUri(database);
   const QString resolved = QDir::isAbsolutePath(database) ? database : QDir(folder).filePath(database);
-  const QString password = OptionOrAsk(console, p, QStringLiteral("--password"), [&] {
-    return QFileInfo(resolved).isFile() ? DatabasePasswordFor(resolved, console) : QString();
-  });
+  const QString password =
+      server ? ServerPassword(console, p) : OptionOrAsk(console, p, QStringLiteral("--password"), [&] {
+        return QFileInfo(resolved).isFile() ? DatabasePasswordFor(resolved, console) : QString();
+      });
   const QString written = WriteServerConfig(folder, database, password, p.Flag(QStringLiteral("--force")));
   console.out << QStringLiteral("Configuração gravada: %1\n").arg(QDir::toNativeSeparators(written));
-  if (QDir::isRelativePath(database))
+  if (server && password.isEmpty())
+    console.out << QStringLiteral(
+        "Sem senha no ServerConfig.ini: o programa usa a do ~/.pgpass deste usuário.\n");
+  if (!server && QDir::isRelativePath(database))
     console.err << QStringLiteral(
                        "Aviso: o caminho %1 é relativo; o programa o procura a partir da sua pasta. "
                        "Prefira um caminho absoluto.\n")
@@ -135,12 +196,18 @@ QString UsageText() {
              "      Cria um banco de dados novo com as cinco tabelas do sistema e o primeiro\n"
              "      usuário (--admin) ou os dados de demonstração (--demo, com admin / senha).\n"
              "      Pergunta a senha do banco (vazia: sem senha) e a do primeiro usuário.\n"
+             "  create-db postgresql://SERVIDOR:PORTA/BANCO?user=PAPEL (--admin LOGIN | --demo)\n"
+             "      O mesmo num banco vazio de um servidor PostgreSQL. Pergunta a senha do\n"
+             "      servidor (vazia: usa o ~/.pgpass).\n"
+             "  migrate ARQUIVO postgresql://SERVIDOR:PORTA/BANCO?user=PAPEL\n"
+             "      Copia as cinco tabelas do arquivo para um banco vazio do servidor, com os\n"
+             "      mesmos códigos, e confere linhas e totais; qualquer diferença desfaz tudo.\n"
              "  set-password ARQUIVO\n"
              "      Troca a senha do banco (uma senha vazia a remove); pergunta a atual e a nova.\n"
-             "  write-config [PASTA] --db ARQUIVO [--force]\n"
+             "  write-config [PASTA] --db (ARQUIVO | postgresql://...) [--force]\n"
              "      Grava PASTA/ServerConfig.ini (seção Conexao: CaminhoBD e PswDB embaralhada),\n"
              "      legível só pelo dono. Sem PASTA: %1\n"
-             "      Pergunta a senha do banco, quando ele tem uma.\n")
+             "      Pergunta a senha do banco, quando ele tem uma (do servidor: vazia usa o ~/.pgpass).\n")
              .arg(locations::UserConfigFolder()) +
          UserUsageText() + BackupUsageText() +
          QStringLiteral(
@@ -176,6 +243,8 @@ int Run(const QStringList& arguments, Console& console) {
       code = SetPassword(rest, console);
     else if (command == QStringLiteral("write-config"))
       code = WriteConfig(rest, console);
+    else if (command == QStringLiteral("migrate"))
+      code = Migrate(rest, console);
     else if (command == QStringLiteral("write-empresa"))
       code = WriteEmpresaCommand(rest, console);
     else if (command == QStringLiteral("add-user"))

@@ -15,6 +15,8 @@
 #include "arquivos/Util/Util.h"
 #include "platform/rtl/Exceptions.h"
 #include "tools/AdminDatabase.h"
+#include "tools/PgConnection.h"
+#include "tools/PostgresAdmin.h"
 
 namespace admin {
 
@@ -100,11 +102,16 @@ QString WriteServerConfig(const QString& folder, const QString& databasePath, co
   if (!QFileInfo(folder).isDir())
     throw EInOutError(QStringLiteral("A pasta não existe: %1").arg(folder), ENOENT);
 
-  // The program takes a relative path from its own folder, which is where this file goes.
-  const QString database =
-      QDir::isAbsolutePath(databasePath) ? databasePath : QDir(folder).filePath(databasePath);
-  if (!AcceptsPassword(database, password))
-    throw EDatabaseError(QStringLiteral("A senha informada não abre o banco de dados %1").arg(database));
+  if (IsServerUri(databasePath)) {
+    // The server must take the login now: a PC set up wrong is found here, not at the counter.
+    RequireServerDatabase(databasePath, password);
+  } else {
+    // The program takes a relative path from its own folder, which is where this file goes.
+    const QString database =
+        QDir::isAbsolutePath(databasePath) ? databasePath : QDir(folder).filePath(databasePath);
+    if (!AcceptsPassword(database, password))
+      throw EDatabaseError(QStringLiteral("A senha informada não abre o banco de dados %1").arg(database));
+  }
 
   const QString path = QDir(folder).filePath(kFileName);
   CheckTarget(path, replace);

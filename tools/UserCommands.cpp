@@ -5,6 +5,8 @@
 #include "tools/AdminDatabase.h"
 #include "tools/CommandLine.h"
 #include "tools/PasswordInput.h"
+#include "tools/PgConnection.h"
+#include "tools/PostgresAdmin.h"
 #include "tools/UserAccounts.h"
 
 namespace admin {
@@ -33,6 +35,16 @@ int AddUserCommand(const QStringList& words, Console& console) {
   // Checked before any question, so that nobody types a password for nothing.
   user.password = QStringLiteral("-");
   CheckNewUser(user);
+  if (IsServerUri(file)) {
+    const QString serverPassword =
+        AskPassword(console, QStringLiteral("Senha do servidor (vazia: usa o ~/.pgpass): "));
+    if (ServerUserExists(file, serverPassword, user.login))
+      throw EDatabaseError(QStringLiteral("Já existe um usuário com o login %1.").arg(user.login));
+    user.password = AskNewPassword(console, UserPasswordQuestion(user.login));
+    AddServerUser(file, serverPassword, user);
+    console.out << QStringLiteral("Usuário %1 criado em %2\n").arg(user.login, file);
+    return kExitOk;
+  }
   const QString databasePassword = DatabasePasswordFor(file, console);
   if (UserExists(file, databasePassword, user.login))
     throw EDatabaseError(QStringLiteral("Já existe um usuário com o login %1.").arg(user.login));
@@ -71,7 +83,7 @@ int SetUserPasswordCommand(const QStringList& words, Console& console) {
 
 QString UserUsageText() {
   return QStringLiteral(
-      "  add-user ARQUIVO LOGIN [--nome NOME]\n"
+      "  add-user (ARQUIVO | postgresql://...) LOGIN [--nome NOME]\n"
       "      Cadastra quem entra no programa. A senha do usuário é perguntada.\n"
       "  list-users ARQUIVO\n"
       "      Lista os usuários (código, login e nome; nunca a senha).\n"

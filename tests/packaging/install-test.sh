@@ -24,7 +24,7 @@ dest=$work/raiz
 DESTDIR=$dest cmake --install "$build" --prefix /usr > "$work/install.log" || fail "cmake --install"
 
 id=br.com.quorvel.Quorvel
-for file in usr/bin/Quorvel usr/bin/quorvel-admin usr/share/quorvel/IdiomaBrasil.ini \
+for file in usr/bin/Quorvel usr/bin/quorvel-admin usr/share/quorvel/IdiomaBrasil.ini usr/share/quorvel/remote-postgres.sql \
   usr/share/applications/$id.desktop usr/share/icons/hicolor/scalable/apps/$id.svg \
   usr/share/metainfo/$id.metainfo.xml usr/share/man/man1/quorvel.1 usr/share/man/man1/quorvel-admin.1 \
   usr/lib/systemd/user/quorvel-backup.service usr/lib/systemd/user/quorvel-backup.timer \

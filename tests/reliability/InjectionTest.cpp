@@ -8,6 +8,7 @@
 #include "fontes/dados/uDM.h"
 #include "fontes/models/Model.Cliente.h"
 #include "platform/remote/RESTDWDataBase.h"
+#include "tests/platform/remote/PostgresRemoteDatabase.h"
 #include "tests/platform/remote/RemoteTestDatabase.h"
 #include "tests/reliability/ReliabilityFixture.h"
 
@@ -152,20 +153,31 @@ TEST_F(InjectionTest, LoginAdmitsOnlyTheExactPair) {
   }
 }
 
-class RemoteInjectionTest : public ::testing::Test {
+// The same payloads on both remote backends: the local stand-in and a PostgreSQL server.
+class RemoteInjectionTest : public ::testing::TestWithParam<const char*> {
  protected:
-  RemoteInjectionTest() : connection_(nullptr, db_.Recorder()) {
-    db_.Run(
+  void SetUp() override {
+    if (QLatin1String(GetParam()) == QLatin1String("postgres")) {
+      QString error;
+      auto backend = MakePostgresRemoteBackend(error);
+      ASSERT_TRUE(backend) << error.toStdString();
+      db_ = std::make_unique<RemoteTestDatabase>(std::move(backend));
+    } else {
+      db_ = std::make_unique<RemoteTestDatabase>();
+    }
+    connection_.SetTransport(db_->Recorder());
+    db_->Run(
         "INSERT INTO base.dbo.tblProdutos (IdProduto, Qtd, Preco, PrecoCusto) VALUES (15, 10, 5, 3);"
         "INSERT INTO base.dbo.tblUsuarios (IdUsuario) VALUES (7);"
-        "INSERT INTO base.dbo.tblPermissao (IdPermissao, IdUsuario, Tabela, Adicionar, Edit, Sch, Del)"
-        " VALUES (1, 7, 'Clientes', 1, 1, 1, 1);");
+        "INSERT INTO base.dbo.tblPermissao (IdUsuario, Tabela, Adicionar, Edit, Sch, Del)"
+        " VALUES (7, 'Clientes', 1, 1, 1, 1);");
   }
 
   QStringList Contents() {
     QStringList all;
     for (const char* table : {"tblProdutos", "tblUsuarios", "tblPermissao"}) {
-      const RemoteResult r = db_.Rows(QStringLiteral("SELECT * FROM base.dbo.%1;").arg(QLatin1String(table)));
+      const RemoteResult r =
+          db_->Rows(QStringLiteral("SELECT * FROM base.dbo.%1 ORDER BY 1;").arg(QLatin1String(table)));
       for (const auto& row : r.Rows) {
         QStringList cells;
         for (const QVariant& cell : row) cells << cell.toString();
@@ -175,25 +187,28 @@ class RemoteInjectionTest : public ::testing::Test {
     return all;
   }
 
-  RemoteTestDatabase db_;
+  std::unique_ptr<RemoteTestDatabase> db_;
   TRESTDWDataBase connection_;
 };
 
-TEST_F(RemoteInjectionTest, StockAndPermissionKeysAreRefusedBeforeAnythingIsSent) {
+INSTANTIATE_TEST_SUITE_P(Backends, RemoteInjectionTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_P(RemoteInjectionTest, StockAndPermissionKeysAreRefusedBeforeAnythingIsSent) {
   const QStringList before = Contents();
   for (const char* p : kPayloads) {
     SCOPED_TRACE(p);
-    db_.Sent().clear();
+    db_->Sent().clear();
     EXPECT_THROW(TUtil::Estoque(1, Payload(p), 1, Currency(), Currency(), &connection_), EConvertError);
     EXPECT_THROW(
         TUtil::Permissao(Payload(p), QStringLiteral("Clientes"), QStringLiteral("Edit"), &connection_),
         EConvertError);
-    EXPECT_TRUE(db_.Sent().empty());
+    EXPECT_TRUE(db_->Sent().empty());
     EXPECT_EQ(Contents(), before);
   }
 }
 
-TEST_F(RemoteInjectionTest, PermissionTableNamesStayInsideTheirLiteral) {
+TEST_P(RemoteInjectionTest, PermissionTableNamesStayInsideTheirLiteral) {
   const QStringList before = Contents();
   for (const char* p : kPayloads) {
     SCOPED_TRACE(p);
@@ -208,9 +223,10 @@ TEST_F(RemoteInjectionTest, PermissionTableNamesStayInsideTheirLiteral) {
   // The payload as a real table name is found, and only for its own row.
   for (const char* p : kPayloads) {
     SCOPED_TRACE(p);
-    db_.Run(QStringLiteral("INSERT INTO base.dbo.tblPermissao (IdUsuario, Tabela, Adicionar, Edit, Sch, Del) "
-                           "VALUES (7, '%1', 0, 1, 0, 0);")
-                .arg(Payload(p).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    db_->Run(
+        QStringLiteral("INSERT INTO base.dbo.tblPermissao (IdUsuario, Tabela, Adicionar, Edit, Sch, Del) "
+                       "VALUES (7, '%1', 0, 1, 0, 0);")
+            .arg(Payload(p).replace(QLatin1Char('\''), QStringLiteral("''"))));
     EXPECT_TRUE(TUtil::Permissao(QStringLiteral("7"), Payload(p), QStringLiteral("Edit"), &connection_));
     EXPECT_THROW(TUtil::Permissao(QStringLiteral("7"), Payload(p), QStringLiteral("Del"), &connection_),
                  Exception);

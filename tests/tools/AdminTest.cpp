@@ -14,34 +14,12 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/DatabaseBackup.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/AdminRunner.h"
 #include "tools/AdminCommands.h"
 #include "tools/AdminDatabase.h"
 #include "tools/DemoData.h"
 
 namespace {
-
-// Runs quorvel-admin in the process, with scripted answers to its password questions.
-struct Result {
-  int code;
-  QString out;
-  QString err;
-};
-
-// terminal: a new password is then asked twice.
-Result RunAdmin(const QStringList& arguments, std::deque<QString> answers = {}, bool terminal = false) {
-  QString out, err;
-  QTextStream outStream(&out), errStream(&err);
-  admin::Console console{outStream, errStream,
-                         [&answers](const QString&) -> std::optional<QString> {
-                           if (answers.empty()) return std::nullopt;
-                           QString next = answers.front();
-                           answers.pop_front();
-                           return next;
-                         },
-                         terminal};
-  const int code = admin::Run(arguments, console);
-  return {code, out, err};
-}
 
 // One value of a query on the file, straight through SQLite.
 QString Scalar(const QString& path, const QString& sql) {
@@ -493,8 +471,9 @@ TEST_F(AdminTest, RestoreSetsTheCurrentFileAsideAndRefusesADamagedCopy) {
 TEST(AdminHelp, ListsTheCommands) {
   const Result r = RunAdmin({QStringLiteral("--help")});
   EXPECT_EQ(r.code, admin::kExitOk);
-  for (const char* command : {"create-db", "set-password", "write-config", "add-user", "list-users",
-                              "set-user-password", "backup", "restore", "--force"})
+  for (const char* command :
+       {"create-db", "set-password", "write-config", "add-user", "list-users", "set-user-password", "backup",
+        "restore", "migrate", "postgresql://", "--force"})
     EXPECT_TRUE(r.out.contains(QLatin1String(command))) << command;
 }
 

@@ -21,6 +21,10 @@ class RemoteTestDatabase {
         " Tabela TEXT, Adicionar BOOLEAN, Edit BOOLEAN, Sch BOOLEAN, Del BOOLEAN);");
   }
 
+  // Another backend that already holds the three tables, empty.
+  explicit RemoteTestDatabase(std::shared_ptr<IRemoteTransport> backend)
+      : backend_(std::move(backend)), recorder_(std::make_shared<RecordingTransport>(backend_)) {}
+
   void Run(const QString& sql) { backend_->Execute(sql); }
   RemoteResult Rows(const QString& sql) { return backend_->Query(sql); }
 
