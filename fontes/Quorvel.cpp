@@ -1,4 +1,6 @@
 // The program's entry point: the start-up sequence lives in Startup.cpp.
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,5 +20,13 @@ int main(int argc, char** argv) {
   TQtApplication qtApplication(argc, argv);
   startup::DisplayOpened();
   TApplication application;
-  return startup::Run(application);
+  // QUORVEL_STARTUP_TRACE=1 prints each step's time since the process began, for profiling.
+  const char* trace = std::getenv("QUORVEL_STARTUP_TRACE");
+  if (trace == nullptr || *trace == '\0') return startup::Run(application);
+  return startup::Run(application, [](const QString& step) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "%s %.3f\n", step.toUtf8().constData(),
+                 static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6);
+  });
 }
