@@ -7,7 +7,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config \
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev \
   libsqlite3-dev sqlite3 libssl-dev libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-translations-l10n fonts-crosextra-carlito fonts-wine \
-  xvfb xauth poppler-utils locales ccache libxcb1-dev
+  xvfb xauth poppler-utils locales ccache libxcb1-dev libfontconfig-dev
 
 # The sanitizer build of `make test`: -O1 keeps it quick to build and run; no benchmarks.
 ASAN_BUILD_DIR ?= build-asan

@@ -7,6 +7,7 @@
 #include "fontes/Startup.h"
 #include "fontes/dados/uDM.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Fonts.h"
 
 int main(int argc, char** argv) {
   // Without a display Qt would abort with a message of its own; say it plainly instead.
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   }
   // Before anything else: the password check runs while Qt starts and the splash paints.
   TDM::PrepareConnection();
+  ui::PrepareFontConfiguration();
   startup::GuardDisplayOpening();
   TQtApplication qtApplication(argc, argv);
   startup::DisplayOpened();
