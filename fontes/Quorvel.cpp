@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
   TQtApplication qtApplication(argc, argv);
   startup::DisplayOpened();
   TApplication application;
-  // QUORVEL_STARTUP_TRACE=1 prints each step's time since the process began, for profiling.
+  // QUORVEL_STARTUP_TRACE=1 prints each start-up step with the monotonic clock's time in ms,
+  // to be set against the moment the program was launched, for profiling.
   const char* trace = std::getenv("QUORVEL_STARTUP_TRACE");
   if (trace == nullptr || *trace == '\0') return startup::Run(application);
   return startup::Run(application, [](const QString& step) {
