@@ -7,7 +7,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config \
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev \
   libsqlite3-dev sqlite3 libssl-dev libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-translations-l10n fonts-crosextra-carlito fonts-wine \
-  xvfb xauth poppler-utils locales ccache libxcb1-dev
+  xvfb xauth poppler-utils locales ccache libxcb1-dev libfontconfig-dev
 # The PostgreSQL provider: its client library, and the server the tests start.
 PACKAGES += postgresql-15 libpq-dev
 

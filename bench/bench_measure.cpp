@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_harness.h"
 #include "bench/db_bench_data.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -41,6 +42,16 @@ double Status(const char* key) {
 
 void ResetPeak() {
   std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+ResidentSplit ResidentSplit::Now() {
+  return {Status("RssAnon:"), Status("RssFile:")};
+}
+
+void PrintGrowth(const ResidentSplit& before, const ResidentSplit& after) {
+  std::printf("  resident growth: own memory %s MB, library code and font files first used %s MB\n",
+              Number((after.own - before.own) / 1e6).toUtf8().constData(),
+              Number((after.files - before.files) / 1e6).toUtf8().constData());
 }
 
 double ValueBytes(const TDataSet& ds) {

@@ -38,6 +38,17 @@ double Status(const char* key);
 // Forgets the peak so far: VmHWM starts again from the current resident size.
 void ResetPeak();
 
+// What the resident size is made of: memory of the process's own (RssAnon) and pages of
+// files mapped, mostly shared libraries' code and fonts (RssFile). Taken before and
+// after a step, it tells the step's own memory from code run for the first time.
+struct ResidentSplit {
+  double own = 0;
+  double files = 0;
+  static ResidentSplit Now();
+};
+// "of which: own X MB, library code and fonts first used Y MB"
+void PrintGrowth(const ResidentSplit& before, const ResidentSplit& after);
+
 // The bytes the row store keeps of a data set's values: texts as UTF-8, whole numbers
 // 4 bytes, yes/no 1, others 8, nulls nothing.
 double ValueBytes(const TDataSet& ds);

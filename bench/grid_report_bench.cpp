@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
       // 4 first: the peak of opening, sorting and grouping, above the empty window.
       malloc_trim(0);
       const double emptyWindow = bench::Status("VmRSS:");
+      const bench::ResidentSplit before = bench::ResidentSplit::Now();
       bench::ResetPeak();
       w.list->Open();
       w.Ready();
@@ -161,10 +162,12 @@ int main(int argc, char** argv) {
       w.Column("c.nome")->SetGroupIndex(0);
       w.Ready();
       const double peak = bench::Status("VmHWM:") - emptyWindow;
+      const bench::ResidentSplit after = bench::ResidentSplit::Now();
       const double values = bench::ValueBytes(*w.list);
       std::printf("rows %d; grid indices and keys %s MB; row store %s MB\n", w.list->RecordCount(),
                   bench::Number(static_cast<double>(w.view->MemoryBytes()) / 1e6).toUtf8().constData(),
                   bench::Number(static_cast<double>(w.list->SnapshotBytes()) / 1e6).toUtf8().constData());
+      bench::PrintGrowth(before, after);
       w.view->ClearGrouping();
 
       // 1. Open and ready, against the CLI, alternating.

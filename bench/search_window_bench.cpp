@@ -96,14 +96,17 @@ int main(int argc, char** argv) {
       Ready(empty);
       emptyWindow = bench::Status("VmRSS:");
     }
+    const bench::ResidentSplit before = bench::ResidentSplit::Now();
     bench::ResetPeak();
     TfPsqOrdemServico* f = OpenWindow(app, orders);
     const double peak = bench::Status("VmHWM:") - emptyWindow;
+    const bench::ResidentSplit after = bench::ResidentSplit::Now();
     const double values = bench::ValueBytes(*f->adsOS);
     std::printf(
         "%d orders; row store %s MB; grid indices and keys %s MB\n", orders,
         bench::Number(static_cast<double>(f->adsOS->SnapshotBytes()) / 1e6).toUtf8().constData(),
         bench::Number(static_cast<double>(f->cxGrid1DBTableView1->MemoryBytes()) / 1e6).toUtf8().constData());
+    bench::PrintGrowth(before, after);
     const QString sql = db::jet::ToSqlite(f->adsOS->CommandText());
     delete f;
 

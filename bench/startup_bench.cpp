@@ -8,6 +8,9 @@
 //   3. program on 100,000 orders / program on the demonstration database: start-up
 //      does not grow with the database;                                           <= 1.1x
 // Needs an X display without a window manager (make bench runs it under xvfb-run).
+// "--against PROGRAM" measures only this build against another build of the program
+// (each on the demonstration database), interleaved with the bare window, to judge a
+// change on a busy machine: the figures printed have no target.
 // Each program runs from its own folder, with the password-protected database and its
 // ServerConfig.ini beside it, as installed.
 
@@ -143,10 +146,11 @@ double StartupMillis(MapWatcher& watcher, const QString& program) {
 
 // The program installed in its own folder with a database holding that many orders (the
 // demonstration data when 0).
-QString Install(const QDir& folder, int orders) {
+QString Install(const QDir& folder, int orders, const QString& build = {}) {
   const QString bin = QCoreApplication::applicationDirPath();
   const QString program = folder.filePath(QStringLiteral("Quorvel"));
-  if (!QFile::copy(bin + QStringLiteral("/Quorvel"), program)) Fail("cannot copy the program");
+  if (!QFile::copy(build.isEmpty() ? bin + QStringLiteral("/Quorvel") : build, program))
+    Fail("cannot copy the program");
   QFile::copy(bin + QStringLiteral("/IdiomaBrasil.ini"), folder.filePath(QStringLiteral("IdiomaBrasil.ini")));
   QString database = folder.filePath(QStringLiteral("quorvel.db"));
   if (orders == 0) {
@@ -162,6 +166,27 @@ QString Install(const QDir& folder, int orders) {
   return program;
 }
 
+// This build and another, each on the demonstration database, and the bare window.
+int Against(const QString& other) {
+  QTemporaryDir mine, theirs;
+  const QString program = Install(QDir(mine.path()), 0);
+  const QString otherProgram = Install(QDir(theirs.path()), 0, other);
+  const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bare_window");
+  MapWatcher watcher;
+  for (const QString& p : {bare, program, otherProgram}) StartupMillis(watcher, p);
+  bench::Samples mineTimes, otherTimes, bareTimes;
+  for (int round = 0; round < 2 * kRounds; ++round) {
+    mineTimes.values.push_back(StartupMillis(watcher, program));
+    bareTimes.values.push_back(StartupMillis(watcher, bare));
+    otherTimes.values.push_back(StartupMillis(watcher, otherProgram));
+  }
+  std::printf(
+      "this build %.1f ms (min %.1f) / bare %.1f ms = %.2fx; other build %.1f ms (min %.1f) = %.2fx\n",
+      mineTimes.Median(), mineTimes.Min(), bareTimes.Median(), mineTimes.Median() / bareTimes.Median(),
+      otherTimes.Median(), otherTimes.Min(), otherTimes.Median() / bareTimes.Median());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +195,7 @@ int main(int argc, char** argv) {
   try {
     // The programs started draw on the X display.
     unsetenv("QT_QPA_PLATFORM");
+    if (argc > 2 && std::strcmp(argv[1], "--against") == 0) return Against(QString::fromLocal8Bit(argv[2]));
     QTemporaryDir small, large;
     const QString demo = Install(QDir(small.path()), 0);
     const QString orders = Install(QDir(large.path()), kOrders);

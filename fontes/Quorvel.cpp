@@ -1,10 +1,13 @@
 // The program's entry point: the start-up sequence lives in Startup.cpp.
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "fontes/Startup.h"
 #include "fontes/dados/uDM.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Fonts.h"
 
 int main(int argc, char** argv) {
   // Without a display Qt would abort with a message of its own; say it plainly instead.
@@ -14,9 +17,19 @@ int main(int argc, char** argv) {
   }
   // Before anything else: the password check runs while Qt starts and the splash paints.
   TDM::PrepareConnection();
+  ui::PrepareFontConfiguration();
   startup::GuardDisplayOpening();
   TQtApplication qtApplication(argc, argv);
   startup::DisplayOpened();
   TApplication application;
-  return startup::Run(application);
+  // QUORVEL_STARTUP_TRACE=1 prints each start-up step with the monotonic clock's time in ms,
+  // to be set against the moment the program was launched, for profiling.
+  const char* trace = std::getenv("QUORVEL_STARTUP_TRACE");
+  if (trace == nullptr || *trace == '\0') return startup::Run(application);
+  return startup::Run(application, [](const QString& step) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "%s %.3f\n", step.toUtf8().constData(),
+                 static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6);
+  });
 }

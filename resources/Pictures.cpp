@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QSvgRenderer>
 #include <cerrno>
 
@@ -107,7 +108,9 @@ QPixmap Pixmap(const QString& name, const QSize& size) {
   return RenderFile(PathOf(name), name, size);
 }
 
-QIcon ApplicationIcon() {
+namespace {
+
+QIcon RenderApplicationIcon() {
   Init();
   const QString name = QStringLiteral("app");
   QSvgRenderer renderer;
@@ -115,6 +118,32 @@ QIcon ApplicationIcon() {
   QIcon icon;
   for (int side : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(Render(renderer, QSize(side, side), 1.0));
   return icon;
+}
+
+// Every window carries the application icon: drawn once, at its seven sizes, and kept
+// with the application object, so that the login window does not draw it again after
+// the splash.
+class ApplicationIconHolder : public QObject {
+ public:
+  static const QIcon& Icon() {
+    static QPointer<ApplicationIconHolder> holder;
+    if (holder.isNull()) {
+      auto* made = new ApplicationIconHolder(RenderApplicationIcon());
+      made->setParent(QCoreApplication::instance());
+      holder = made;
+    }
+    return holder->icon_;
+  }
+
+ private:
+  explicit ApplicationIconHolder(QIcon icon) : icon_(std::move(icon)) {}
+  QIcon icon_;
+};
+
+}  // namespace
+
+QIcon ApplicationIcon() {
+  return ApplicationIconHolder::Icon();
 }
 
 QPixmap Splash() {

@@ -253,6 +253,8 @@ void RowStore::Shrink() {
   const size_t words = (static_cast<size_t>(rows_) * storage_.size() + 63) / 64;
   present_.resize(words);
   present_.shrink_to_fit();
+  // The sharing table serves a load; rows added later build a small one again.
+  std::vector<std::vector<uint64_t>>().swap(recent_);
 }
 
 double RowStore::Float(int row, int column) const {

@@ -10,6 +10,12 @@
 #include <QTranslator>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <thread>
+
+#ifdef QUORVEL_HAS_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace ui {
 
@@ -25,12 +31,48 @@ void LoadFontFile(const QString& path) {
   if (QFileInfo::exists(path)) QFontDatabase::addApplicationFont(path);
 }
 
+// The worker reading the font configuration; joined before Qt's font database is
+// filled, or at the program's end.
+class FontConfigurationLoader {
+ public:
+  ~FontConfigurationLoader() { Wait(); }
+  void Start() {
+    std::lock_guard lock(mutex_);
+    if (started_) return;
+    started_ = true;
+#ifdef QUORVEL_HAS_FONTCONFIG
+    // Fontconfig keeps the configuration it loads for the whole process; Qt's font
+    // database then finds it ready.
+    thread_ = std::thread([] { FcInit(); });
+#endif
+  }
+  void Wait() {
+    std::lock_guard lock(mutex_);
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  bool started_ = false;
+  std::thread thread_;
+};
+
+FontConfigurationLoader& Loader() {
+  static FontConfigurationLoader loader;
+  return loader;
+}
+
 }  // namespace
+
+void PrepareFontConfiguration() {
+  Loader().Start();
+}
 
 void InstallFonts() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  Loader().Wait();
   if (!HasFamily(QStringLiteral("Tahoma"))) {
     LoadFontFile(kWineFonts + QStringLiteral("tahoma.ttf"));
     LoadFontFile(kWineFonts + QStringLiteral("tahomabd.ttf"));

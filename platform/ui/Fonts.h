@@ -9,6 +9,11 @@
 // quietly to the system sans.
 namespace ui {
 
+// Starts reading the system's font configuration on a worker thread, before the
+// application object exists, so that the first window's text does not wait for it.
+// InstallFonts waits for it to end. Safe to call repeatedly.
+void PrepareFontConfiguration();
+
 // Loads Tahoma when present and maps Calibri to Carlito. Safe to call repeatedly.
 void InstallFonts();
 

@@ -119,6 +119,18 @@ void GridRows::Sort() {
   const int rowBits = BitsFor(SourceRowCount());
   int bits = rowBits;
   for (const KeyColumn& c : columns) bits += BitsFor(c.count);
+  if (bits <= 32 && rowBits < 32) {
+    // They even fit the index's own 32-bit words: sorted in place, with no second array.
+    for (uint32_t& entry : order_) {
+      uint32_t word = 0;
+      for (const KeyColumn& c : columns) word = (word << BitsFor(c.count)) | c.At(entry);
+      entry = rowBits == 0 ? word : (word << rowBits) | entry;
+    }
+    std::sort(order_.begin(), order_.end());
+    const uint32_t rowMask = (uint32_t(1) << rowBits) - 1;
+    for (uint32_t& entry : order_) entry &= rowMask;
+    return;
+  }
   if (bits <= 64) {
     std::vector<uint64_t> packed(order_.size());
     for (size_t i = 0; i < order_.size(); ++i) {

@@ -67,11 +67,13 @@ TEST_F(GridRowsTest, SortingByEveryColumnMatchesAPlainComparison) {
   OpenMany(2100);
   ui::GridRows rows;
   rows.SetDataSet(list_);
-  // One and two keys pack into one machine word; seven keys of 2,100 rows do not.
+  // Few distinct keys and the row pack into the index's 32-bit words; dates and totals
+  // (12 and 11 bits) with the row (12) into a 64-bit one; seven keys of 2,100 rows into none.
   const std::vector<std::vector<ui::GridOrderKey>> cases = {
       {{1, false}},
       {{5, true}},
       {{1, true}, {5, false}},
+      {{3, false}, {5, true}},
       {{1, false}, {2, true}, {6, false}, {5, true}, {3, false}, {4, true}, {0, false}},
   };
   for (const auto& keys : cases) {
