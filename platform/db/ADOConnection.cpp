@@ -6,11 +6,12 @@
 
 #include "platform/db/ADODataSet.h"
 #include "platform/db/ConnectionString.h"
-#include "platform/db/DatabaseCheck.h"
-#include "platform/db/DatabasePassword.h"
+#include "platform/db/sqlite/DatabaseCheck.h"
+#include "platform/db/sqlite/DatabasePassword.h"
 #include "platform/db/JetDialect.h"
-#include "platform/db/SqliteSupport.h"
-#include "platform/db/SqliteUnicode.h"
+#include "platform/db/sqlite/SqliteDialect.h"
+#include "platform/db/sqlite/SqliteSupport.h"
+#include "platform/db/sqlite/SqliteUnicode.h"
 #include "platform/db/WriteTransaction.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -147,7 +148,7 @@ void TADOConnection::Close() {
 
 int TADOConnection::Execute(const QString& sql) {
   Open();
-  db::sqlite::Statement stmt(handle_, db::jet::ToSqlite(sql));
+  db::sqlite::Statement stmt(handle_, db::sqlite::ToSqlite(sql));
   stmt.Run();
   return sqlite3_changes(handle_);
 }

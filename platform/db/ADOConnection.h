@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/db/DataTypes.h"
-#include "platform/db/DatabaseCheck.h"
+#include "platform/db/ExpectedTable.h"
 #include "platform/rtl/Component.h"
 
 struct sqlite3;

@@ -4,7 +4,8 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/JetDialect.h"
-#include "platform/db/SqliteSupport.h"
+#include "platform/db/sqlite/SqliteDialect.h"
+#include "platform/db/sqlite/SqliteSupport.h"
 #include "platform/db/WriteTransaction.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -133,7 +134,7 @@ void TADODataSet::InternalOpen(db::RowStore& store, std::vector<db::ColumnDef>& 
     DatabaseError(QStringLiteral("O conjunto de dados '%1' não tem comando SQL definido.").arg(Name()));
   connection_->Open();
   sqlite3* handle = connection_->Handle();
-  const QString sql = db::jet::ToSqlite(commandText_);
+  const QString sql = db::sqlite::ToSqlite(commandText_);
   Statement stmt(handle, sql);
   sqlite3_stmt* s = stmt.Get();
   const int count = sqlite3_column_count(s);

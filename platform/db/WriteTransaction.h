@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "platform/db/ADOConnection.h"
-#include "platform/db/SqliteSupport.h"
-#include "platform/db/WriterQueue.h"
+#include "platform/db/sqlite/SqliteSupport.h"
+#include "platform/db/sqlite/WriterQueue.h"
 
 // What an open connection keeps for its writes: the writers' queue of the file and the
 // transaction statements, prepared once.
