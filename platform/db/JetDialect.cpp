@@ -1,6 +1,5 @@
 #include "platform/db/JetDialect.h"
 
-#include "platform/db/sqlite/SqliteUnicode.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace db::jet {

@@ -1,0 +1,24 @@
+#include "platform/db/EngineFactory.h"
+
+#include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace db {
+
+bool IsPostgresUri(const QString& dataSource) {
+  const QString text = dataSource.trimmed();
+  return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+         text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+std::unique_ptr<Engine> OpenEngine(const EngineRequest& request) {
+  if (IsPostgresUri(request.dataSource)) return OpenPostgresEngine(request);
+  return sqlite::OpenSqliteEngine(request);
+}
+
+std::unique_ptr<Engine> OpenPostgresEngine(const EngineRequest&) {
+  throw EDatabaseError(
+      QStringLiteral("O acesso a servidores PostgreSQL ainda não está disponível nesta versão."));
+}
+
+}  // namespace db
