@@ -84,7 +84,10 @@ class Engine {
   virtual void SetBusyTimeout(int milliseconds) = 0;
 
   // Writes: one transaction, waiting for the engine's write turn until deadline; a wait
-  // that runs out raises the "bloqueado" error. Inside a transaction it nests (savepoint).
+  // that runs out raises the "bloqueado" error, and a session opened read-only (cmRead)
+  // the read-only one. Inside a transaction it nests (savepoint). Commit and rollback end
+  // the innermost write; a commit that fails leaves it open for the rollback, and the
+  // rollback never raises (it runs while an error is on its way out).
   virtual bool InTransaction() const = 0;
   virtual void BeginWrite(std::chrono::steady_clock::time_point deadline) = 0;
   virtual void CommitWrite() = 0;
