@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
                           QLatin1Char('"');
   const QString select = QStringLiteral("SELECT ") + literal + QStringLiteral(" AS v");
-  fuzz::Check(RunOne(db::sqlite::ToSqlite(select), select) == text.toUtf8(), "literal holds the value", select);
+  fuzz::Check(RunOne(db::sqlite::ToSqlite(select), select) == text.toUtf8(), "literal holds the value",
+              select);
   const QString where =
       QStringLiteral("SELECT id, nome FROM CLIENTES WHERE NOME = ") + literal + QStringLiteral(";");
   RunOne(db::sqlite::ToSqlite(where), where);
