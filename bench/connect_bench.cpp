@@ -16,7 +16,7 @@
 
 #include "bench/db_bench_data.h"
 #include "platform/db/ADOConnection.h"
-#include "platform/db/DatabasePassword.h"
+#include "platform/db/sqlite/DatabasePassword.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "bench/db_bench_data.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
-#include "platform/db/JetDialect.h"
+#include "platform/db/sqlite/SqliteDialect.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -88,7 +88,7 @@ Timing BareRead(const QString& path, long long& checksum) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   Stopwatch timer;
-  const QByteArray sql = db::jet::ToSqlite(QString::fromUtf8(kOrderList)).toUtf8();
+  const QByteArray sql = db::sqlite::ToSqlite(QString::fromUtf8(kOrderList)).toUtf8();
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
   const int columns = sqlite3_column_count(stmt);

@@ -32,7 +32,7 @@
 #include "platform/db/ADODataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
-#include "platform/db/JetDialect.h"
+#include "platform/db/sqlite/SqliteDialect.h"
 #include "platform/report/ComponentPrinter.h"
 #include "platform/report/ReportLink.h"
 #include "platform/rtl/Exceptions.h"
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
       w.view->ClearGrouping();
 
       // 1. Open and ready, against the CLI, alternating.
-      const QString sql = db::jet::ToSqlite(OrderList());
+      const QString sql = db::sqlite::ToSqlite(OrderList());
       const bench::Pair open = bench::Interleave(
           kRounds, [&] { return OpenMillis(w); }, [&] { return bench::CliCpuMillis(database, sql); });
       verdicts.Judge(QStringLiteral("grid open, 100,000 orders (cpu)"), QStringLiteral("grid"), open.subject,

@@ -23,7 +23,7 @@
 #include "fontes/dados/uDM.h"
 #include "fontes/views/Pesquisar.Ordem.h"
 #include "platform/db/ADODataSet.h"
-#include "platform/db/JetDialect.h"
+#include "platform/db/sqlite/SqliteDialect.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Paths.h"
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         bench::Number(static_cast<double>(f->adsOS->SnapshotBytes()) / 1e6).toUtf8().constData(),
         bench::Number(static_cast<double>(f->cxGrid1DBTableView1->MemoryBytes()) / 1e6).toUtf8().constData());
     bench::PrintGrowth(before, after);
-    const QString sql = db::jet::ToSqlite(f->adsOS->CommandText());
+    const QString sql = db::sqlite::ToSqlite(f->adsOS->CommandText());
     delete f;
 
     if (!memoryOnly) {

@@ -5,6 +5,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/db/JetDialect.h"
+#include "platform/db/sqlite/SqliteDialect.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)db::jet::ParseSelectList(text);
   (void)db::jet::ParseSource(text);
   try {
-    const QString sql = db::jet::ToSqlite(text);
+    const QString sql = db::sqlite::ToSqlite(text);
     (void)db::jet::ParseSelectList(sql);
     (void)db::jet::ParseSource(sql);
   } catch (const EDatabaseError&) {
@@ -62,11 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
                           QLatin1Char('"');
   const QString select = QStringLiteral("SELECT ") + literal + QStringLiteral(" AS v");
-  fuzz::Check(RunOne(db::jet::ToSqlite(select), select) == text.toUtf8(), "literal holds the value", select);
+  fuzz::Check(RunOne(db::sqlite::ToSqlite(select), select) == text.toUtf8(), "literal holds the value",
+              select);
   const QString where =
       QStringLiteral("SELECT id, nome FROM CLIENTES WHERE NOME = ") + literal + QStringLiteral(";");
-  RunOne(db::jet::ToSqlite(where), where);
-  const db::jet::SourceInfo source = db::jet::ParseSource(db::jet::ToSqlite(where));
+  RunOne(db::sqlite::ToSqlite(where), where);
+  const db::jet::SourceInfo source = db::jet::ParseSource(db::sqlite::ToSqlite(where));
   fuzz::Check(source.isSelect && source.singleTable && source.table == QLatin1String("CLIENTES"), "one table",
               where);
   return 0;

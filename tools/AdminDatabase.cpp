@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "arquivos/Util/Util.h"
-#include "platform/db/DatabasePassword.h"
+#include "platform/db/sqlite/DatabasePassword.h"
 #include "platform/rtl/Exceptions.h"
 #include "tools/DemoData.h"
 #include "tools/SchemaSql.h"

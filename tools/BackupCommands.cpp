@@ -6,7 +6,7 @@
 #include <charconv>
 
 #include "arquivos/Util/FileLocations.h"
-#include "platform/db/DatabaseBackup.h"
+#include "platform/db/sqlite/DatabaseBackup.h"
 #include "tools/CommandLine.h"
 
 namespace admin {

@@ -6,7 +6,7 @@
 #include <array>
 #include <charconv>
 
-#include "platform/db/SqliteSupport.h"
+#include "platform/db/sqlite/SqliteSupport.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Exceptions.h"
 #include "tools/AdminDatabase.h"

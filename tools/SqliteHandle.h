@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/SqliteHandle.h"
+#include "platform/db/sqlite/SqliteHandle.h"
 
 namespace admin {
 

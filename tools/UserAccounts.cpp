@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "platform/db/SqliteErrors.h"
+#include "platform/db/sqlite/SqliteErrors.h"
 #include "platform/rtl/Exceptions.h"
 #include "tools/AdminDatabase.h"
 #include "tools/SqliteHandle.h"

@@ -9,8 +9,9 @@
 #include "arquivos/Util/FileLocations.h"
 #include "arquivos/Util/Util.h"
 #include "platform/db/ConnectionString.h"
-#include "platform/db/DatabasePassword.h"
-#include "platform/db/DatabaseBackup.h"
+#include "platform/db/EngineFactory.h"
+#include "platform/db/sqlite/DatabaseBackup.h"
+#include "platform/db/sqlite/DatabasePassword.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -247,6 +248,8 @@ void TDM::PrepareConnection() {
   const QString ini = TUtil::IniFileServer();
   if (!QFileInfo::exists(ini)) return;
   const QString path = TUtil::ReadIni(ini, INI_SESSAO_CONEXAO, INI_BD, QString());
+  // A server checks its own passwords; only a file's is derived here ahead of time.
+  if (db::IsPostgresUri(path)) return;
   const QString password = TUtil::Criptografar(TUtil::ReadIni(ini, INI_SESSAO_CONEXAO, INI_PSWDB, QString()));
   db::PrepareDatabasePasswordCheck(db::ResolveDatabasePath(path), password);
 }

@@ -3,80 +3,13 @@
 #include <map>
 
 #include "platform/db/DataSource.h"
+#include "platform/db/Engine.h"
 #include "platform/db/JetDialect.h"
-#include "platform/db/SqliteSupport.h"
 #include "platform/db/WriteTransaction.h"
 #include "platform/rtl/Exceptions.h"
 
 using db::Value;
-using db::sqlite::Statement;
-
-namespace {
-
-QString QuoteName(const QString& name) {
-  QString quoted = name;
-  quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString Utf8(const char* text) {
-  return text != nullptr ? QString::fromUtf8(text) : QString();
-}
-
-// The guessed kind of an expression column from one of its values.
-TFieldType KindOfValue(int sqliteType) {
-  switch (sqliteType) {
-    case SQLITE_INTEGER:
-      return ftInteger;
-    case SQLITE_FLOAT:
-      return ftFloat;
-    default:
-      return ftWideString;
-  }
-}
-
-// Reads column c of the current row into the snapshot in the column's own form. The
-// usual cases go straight in; the odd ones (a text in a number column) take the long way.
-inline void LoadCell(sqlite3_stmt* stmt, int c, TFieldType type, int row, db::RowStore& store) {
-  const int kind = sqlite3_column_type(stmt, c);
-  if (kind == SQLITE_NULL) return;
-  switch (type) {
-    case ftWideString: {
-      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-      store.SetUtf8(row, c, std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
-      return;
-    }
-    case ftAutoInc:
-    case ftInteger:
-      if (kind == SQLITE_INTEGER) return store.SetInt(row, c, sqlite3_column_int64(stmt, c));
-      break;
-    case ftBoolean:
-      if (kind == SQLITE_INTEGER) return store.SetInt(row, c, sqlite3_column_int64(stmt, c) != 0 ? -1 : 0);
-      break;
-    case ftFloat:
-      if (kind != SQLITE_TEXT) return store.SetFloat(row, c, sqlite3_column_double(stmt, c));
-      break;
-    case ftBCD:
-      if (kind == SQLITE_FLOAT)
-        return store.SetInt(row, c, db::CurrencyRawFromDouble(sqlite3_column_double(stmt, c)));
-      break;
-    case ftDateTime:
-      if (kind == SQLITE_TEXT) {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-        TDateTime value;
-        if (db::sqlite::ParseStorageDateTime(
-                std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c))), value))
-          store.SetFloat(row, c, value);
-        return;
-      }
-      break;
-    default:
-      break;
-  }
-  store.Set(row, c, db::sqlite::ReadColumn(stmt, c, type));
-}
-
-}  // namespace
+using Statement = std::unique_ptr<db::Command>;
 
 const QString kNothingWritten = QStringLiteral("Nada foi gravado; os valores digitados continuam na tela.");
 
@@ -132,11 +65,10 @@ void TADODataSet::InternalOpen(db::RowStore& store, std::vector<db::ColumnDef>& 
   if (commandText_.trimmed().isEmpty())
     DatabaseError(QStringLiteral("O conjunto de dados '%1' não tem comando SQL definido.").arg(Name()));
   connection_->Open();
-  sqlite3* handle = connection_->Handle();
-  const QString sql = db::jet::ToSqlite(commandText_);
-  Statement stmt(handle, sql);
-  sqlite3_stmt* s = stmt.Get();
-  const int count = sqlite3_column_count(s);
+  db::Engine& engine = *connection_->engine_;
+  const QString sql = engine.Translate(commandText_);
+  const Statement stmt = engine.Prepare(sql);
+  const int count = stmt->ColumnCount();
   if (count == 0)
     DatabaseError(QStringLiteral("O comando do conjunto de dados '%1' não devolve linhas.").arg(Name()));
 
@@ -150,26 +82,16 @@ void TADODataSet::InternalOpen(db::RowStore& store, std::vector<db::ColumnDef>& 
   std::vector<QString> originColumns(static_cast<size_t>(count));
   for (int c = 0; c < count; ++c) {
     db::ColumnDef& def = columns[static_cast<size_t>(c)];
-    const QString origin = Utf8(sqlite3_column_origin_name(s, c));
-    const QString table = Utf8(sqlite3_column_table_name(s, c));
-    originTables[static_cast<size_t>(c)] = table;
-    originColumns[static_cast<size_t>(c)] = origin;
+    const db::ResultColumn column = stmt->Column(c);
+    originTables[static_cast<size_t>(c)] = column.table;
+    originColumns[static_cast<size_t>(c)] = column.origin;
     const QString alias = oneToOne ? items[static_cast<size_t>(c)].alias : QString();
-    def.name = !alias.isEmpty() ? alias : (!origin.isEmpty() ? origin : Utf8(sqlite3_column_name(s, c)));
-    def.type = db::sqlite::TypeFromDeclaration(sqlite3_column_decltype(s, c), &def.size);
+    def.name = !alias.isEmpty() ? alias : (!column.origin.isEmpty() ? column.origin : column.name);
+    def.type = column.type;
+    def.size = column.size;
     def.typed = def.type != ftUnknown;
-    if (!origin.isEmpty() && !table.isEmpty()) {
-      const QByteArray t = table.toUtf8(), o = origin.toUtf8();
-      const char* declared = nullptr;
-      int notNull = 0, primaryKey = 0, autoIncrement = 0;
-      if (sqlite3_table_column_metadata(handle, sqlite3_column_database_name(s, c), t.constData(),
-                                        o.constData(), &declared, nullptr, &notNull, &primaryKey,
-                                        &autoIncrement) == SQLITE_OK) {
-        def.key = primaryKey != 0;
-        const bool rowidAlias = declared != nullptr && qstricmp(declared, "INTEGER") == 0;
-        if (def.key && (autoIncrement != 0 || rowidAlias)) def.type = ftAutoInc;
-      }
-    }
+    def.key = column.key;
+    if (column.key && column.autoIncrement) def.type = ftAutoInc;
   }
   // Jet qualifies a name that occurs twice with the alias written in the select list.
   for (int c = 0; c < count; ++c) {
@@ -212,11 +134,7 @@ void TADODataSet::InternalOpen(db::RowStore& store, std::vector<db::ColumnDef>& 
       tableColumns_[static_cast<size_t>(c)] = originColumns[static_cast<size_t>(c)];
       if (columns[static_cast<size_t>(c)].key && keyColumn_ < 0) keyColumn_ = c;
     }
-    int keyParts = 0;
-    if (!updateTable_.isEmpty()) {
-      Statement info(handle, QStringLiteral("PRAGMA table_info(%1)").arg(QuoteName(updateTable_)));
-      while (info.Step()) keyParts += sqlite3_column_int(info.Get(), 5) > 0 ? 1 : 0;
-    }
+    const int keyParts = updateTable_.isEmpty() ? 0 : engine.KeyColumnCount(updateTable_);
     const bool wholeNumberKey =
         keyColumn_ >= 0 && (columns[static_cast<size_t>(keyColumn_)].type == ftAutoInc ||
                             columns[static_cast<size_t>(keyColumn_)].type == ftInteger);
@@ -236,16 +154,18 @@ void TADODataSet::InternalOpen(db::RowStore& store, std::vector<db::ColumnDef>& 
   for (const auto& def : columns) storages.push_back(db::StorageOf(def.type));
   store.Reset(storages);
   std::vector<TFieldType> types;
-  for (const auto& def : columns) types.push_back(def.type);
-  while (stmt.Step()) {
+  std::vector<int> expressions;  // columns whose kind comes from their values
+  for (int c = 0; c < count; ++c) {
+    types.push_back(columns[static_cast<size_t>(c)].type);
+    if (types.back() == ftUnknown || !columns[static_cast<size_t>(c)].typed) expressions.push_back(c);
+  }
+  while (stmt->Step()) {
     const int row = store.AppendRow();
-    for (int c = 0; c < count; ++c) {
+    for (int c : expressions) {
+      // An expression: its kind comes from its values; widen it when they disagree.
       TFieldType& type = types[static_cast<size_t>(c)];
-      if (type == ftUnknown || !columns[static_cast<size_t>(c)].typed) {
-        // An expression: its kind comes from its values; widen it when they disagree.
-        const int kind = sqlite3_column_type(s, c);
-        if (kind == SQLITE_NULL) continue;
-        const TFieldType seen = KindOfValue(kind);
+      const TFieldType seen = stmt->ValueKind(c);
+      if (seen != ftUnknown) {
         if (type == ftUnknown) {
           type = seen;
           store.Retype(c, db::StorageOf(type), [](const Value& v) { return v; });
@@ -257,8 +177,8 @@ void TADODataSet::InternalOpen(db::RowStore& store, std::vector<db::ColumnDef>& 
           type = wider;
         }
       }
-      LoadCell(s, c, type, row, store);
     }
+    stmt->LoadRow(types.data(), count, store, row);
   }
   store.Shrink();
   for (int c = 0; c < count; ++c) {
@@ -275,6 +195,10 @@ void TADODataSet::InternalClose() {
   tableColumns_.clear();
 }
 
+QString TADODataSet::QuoteName(const QString& name) const {
+  return connection_->engine_->QuoteName(name);
+}
+
 TADODataSet::Writer& TADODataSet::Writing() {
   if (!writer_) {
     writer_ = std::make_unique<Writer>();
@@ -282,28 +206,30 @@ TADODataSet::Writer& TADODataSet::Writing() {
     for (const QString& column : tableColumns_)
       if (!column.isEmpty()) names << QuoteName(column);
     const QString key = QuoteName(tableColumns_[static_cast<size_t>(keyColumn_)]);
-    writer_->row = Statement(connection_->Handle(),
-                             QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                 .arg(names.join(QStringLiteral(", ")), QuoteName(updateTable_), key));
-    writer_->remove =
-        Statement(connection_->Handle(),
-                  QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QuoteName(updateTable_), key));
+    // Read back inside the write, the row stays as written until the write ends.
+    const QString lock = connection_->engine_->LockRowClause();
+    writer_->row = connection_->engine_->Prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+            .arg(names.join(QStringLiteral(", ")), QuoteName(updateTable_), key) +
+        (lock.isEmpty() ? QString() : QLatin1Char(' ') + lock));
+    writer_->remove = connection_->engine_->Prepare(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QuoteName(updateTable_), key));
   }
   return *writer_;
 }
 
 bool TADODataSet::ReadRow(const Value& key, std::vector<Value>& row) {
   Statement& stmt = Writing().row;
-  db::sqlite::Bind(stmt.Get(), 1, key, Columns()[static_cast<size_t>(keyColumn_)].type);
-  const bool found = stmt.Step();
+  stmt->Bind(1, key, Columns()[static_cast<size_t>(keyColumn_)].type);
+  const bool found = stmt->Step();
   if (found) {
     int index = 0;
     for (size_t c = 0; c < tableColumns_.size(); ++c) {
       if (tableColumns_[c].isEmpty()) continue;
-      row[c] = db::sqlite::ReadColumn(stmt.Get(), index++, Columns()[c].type);
+      row[c] = stmt->Read(index++, Columns()[c].type);
     }
   }
-  stmt.Reset();
+  stmt->Reset();
   return found;
 }
 
@@ -361,9 +287,9 @@ void TADODataSet::CheckMasterExists(const std::vector<Value>& row) {
       return;
     }
     check.masterName = master->updateTable_;
-    check.exists = Statement(connection_->Handle(), QStringLiteral("SELECT 1 FROM %1 WHERE %2")
-                                                        .arg(QuoteName(master->updateTable_),
-                                                             conditions.join(QStringLiteral(" AND "))));
+    check.exists = connection_->engine_->Prepare(
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2")
+            .arg(QuoteName(master->updateTable_), conditions.join(QStringLiteral(" AND "))));
   }
   if (check.detailColumns.empty()) return;
   QStringList values;
@@ -371,14 +297,14 @@ void TADODataSet::CheckMasterExists(const std::vector<Value>& row) {
   for (int c : check.detailColumns) {
     const Value& value = row[static_cast<size_t>(c)];
     if (value.isNull) {  // linked to no master row
-      check.exists.Reset();
+      check.exists->Reset();
       return;
     }
-    db::sqlite::Bind(check.exists.Get(), index++, value, Columns()[static_cast<size_t>(c)].type);
+    check.exists->Bind(index++, value, Columns()[static_cast<size_t>(c)].type);
     values << (value.s.isEmpty() ? QString::number(value.i) : value.s);
   }
-  const bool found = check.exists.Step();
-  check.exists.Reset();
+  const bool found = check.exists->Step();
+  check.exists->Reset();
   if (!found)
     DatabaseError(
         QStringLiteral("O registro principal (%1 %2) não existe mais: foi excluído por outro usuário ou "
@@ -401,19 +327,18 @@ void TADODataSet::InternalInsert(std::vector<Value>& row, const std::vector<int>
                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(QuoteName(updateTable_), names.join(QStringLiteral(", ")),
                                        marks.join(QStringLiteral(", ")));
-    it = writer.inserts.emplace(columns, Statement(connection_->Handle(), sql)).first;
+    it = writer.inserts.emplace(columns, connection_->engine_->Prepare(sql)).first;
   }
   Statement& stmt = it->second;
   db::WriteTransaction transaction(*connection_);
   CheckMasterExists(row);
   int index = 1;
   for (int c : columns)
-    db::sqlite::Bind(stmt.Get(), index++, row[static_cast<size_t>(c)],
-                     Columns()[static_cast<size_t>(c)].type);
-  stmt.Run();
+    stmt->Bind(index++, row[static_cast<size_t>(c)], Columns()[static_cast<size_t>(c)].type);
+  stmt->Run();
   const db::ColumnDef& key = Columns()[static_cast<size_t>(keyColumn_)];
   const int64_t id = key.type == ftAutoInc || row[static_cast<size_t>(keyColumn_)].isNull
-                         ? sqlite3_last_insert_rowid(connection_->Handle())
+                         ? connection_->engine_->LastInsertKey()
                          : row[static_cast<size_t>(keyColumn_)].i;
   std::vector<Value> stored = row;
   stored[static_cast<size_t>(keyColumn_)] = Value::Int(id);
@@ -432,7 +357,7 @@ void TADODataSet::InternalUpdate(const std::vector<Value>& oldRow, std::vector<V
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                             .arg(QuoteName(updateTable_), sets.join(QStringLiteral(", ")),
                                  QuoteName(tableColumns_[static_cast<size_t>(keyColumn_)]));
-    it = writer.updates.emplace(columns, Statement(connection_->Handle(), sql)).first;
+    it = writer.updates.emplace(columns, connection_->engine_->Prepare(sql)).first;
   }
   Statement& stmt = it->second;
   db::WriteTransaction transaction(*connection_);
@@ -442,11 +367,10 @@ void TADODataSet::InternalUpdate(const std::vector<Value>& oldRow, std::vector<V
   CheckMasterExists(row);
   int index = 1;
   for (int c : columns)
-    db::sqlite::Bind(stmt.Get(), index++, row[static_cast<size_t>(c)],
-                     Columns()[static_cast<size_t>(c)].type);
+    stmt->Bind(index++, row[static_cast<size_t>(c)], Columns()[static_cast<size_t>(c)].type);
   const Value& key = oldRow[static_cast<size_t>(keyColumn_)];
-  db::sqlite::Bind(stmt.Get(), index, key, Columns()[static_cast<size_t>(keyColumn_)].type);
-  stmt.Run();
+  stmt->Bind(index, key, Columns()[static_cast<size_t>(keyColumn_)].type);
+  stmt->Run();
   const Value& newKey = row[static_cast<size_t>(keyColumn_)];
   std::vector<Value> stored = row;
   ReadRow(newKey.isNull ? key : newKey, stored);
@@ -464,9 +388,9 @@ bool TADODataSet::InternalDelete(const std::vector<Value>& row) {
   for (size_t c = 0; c < tableColumns_.size(); ++c)
     if (!tableColumns_[c].isEmpty()) columns.push_back(static_cast<int>(c));
   CheckUnchanged(row, columns, QStringLiteral("Nada foi excluído."));
-  db::sqlite::Bind(writer.remove.Get(), 1, row[static_cast<size_t>(keyColumn_)],
-                   Columns()[static_cast<size_t>(keyColumn_)].type);
-  writer.remove.Run();
+  writer.remove->Bind(1, row[static_cast<size_t>(keyColumn_)],
+                      Columns()[static_cast<size_t>(keyColumn_)].type);
+  writer.remove->Run();
   transaction.Commit();
   return true;
 }

@@ -58,6 +58,7 @@ class TADODataSet : public TDataSet {
   struct Writer;
 
   void ConnectionDestroyed();
+  QString QuoteName(const QString& name) const;
   Writer& Writing();
   // The table's columns of the row with that key, into row; false when there is none.
   bool ReadRow(const db::Value& key, std::vector<db::Value>& row);

@@ -52,6 +52,11 @@ class Command {
   // Puts the current row's value of a column into the snapshot in the column's form;
   // the hot path of opening a data set.
   virtual void Load(int column, TFieldType type, RowStore& store, int row) const = 0;
+  // The same for the first count columns of the current row (types: one per column);
+  // an engine may do it without a call per cell.
+  virtual void LoadRow(const TFieldType* types, int count, RowStore& store, int row) const {
+    for (int c = 0; c < count; ++c) Load(c, types[c], store, row);
+  }
 };
 
 // One open session with a database.
@@ -74,8 +79,15 @@ class Engine {
   // may change it until the write ends ("" where the write transaction excludes others).
   virtual QString LockRowClause() const = 0;
 
+  // How long a statement waits for a lock held elsewhere before it fails with the
+  // "bloqueado" error; the connection may change it while open.
+  virtual void SetBusyTimeout(int milliseconds) = 0;
+
   // Writes: one transaction, waiting for the engine's write turn until deadline; a wait
-  // that runs out raises the "bloqueado" error. Inside a transaction it nests (savepoint).
+  // that runs out raises the "bloqueado" error, and a session opened read-only (cmRead)
+  // the read-only one. Inside a transaction it nests (savepoint). Commit and rollback end
+  // the innermost write; a commit that fails leaves it open for the rollback, and the
+  // rollback never raises (it runs while an error is on its way out).
   virtual bool InTransaction() const = 0;
   virtual void BeginWrite(std::chrono::steady_clock::time_point deadline) = 0;
   virtual void CommitWrite() = 0;

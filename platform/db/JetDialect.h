@@ -3,22 +3,43 @@
 #include <QString>
 #include <vector>
 
-// The SQL dialect the system writes (Jet's) turned into SQLite's, and the little
-// parsing the data sets need of a SELECT.
+// The SQL dialect the system writes (Jet's): what every engine's translation shares, and
+// the little parsing the data sets need of a SELECT. Each engine's folder turns the
+// result into its own dialect (sqlite/SqliteDialect).
 namespace db::jet {
 
-// Translates one statement:
+// The literals of one statement in standard SQL:
 //  - a text literal in double quotes ("ANA", with "" for one quote inside) becomes a
-//    single-quoted SQLite literal with its single quotes doubled, so NOME = "NOME"
-//    compares with the text and a quote inside can never end the literal;
+//    single-quoted literal with its single quotes doubled, so NOME = "NOME" compares
+//    with the text and a quote inside can never end the literal; a literal compared
+//    (=, <>, <, >) is followed by afterComparedText, the engine's case-blind collation;
 //  - the words TRUE and FALSE become -1 and 0, as yes/no columns hold them;
-//  - "a RIGHT JOIN b ON c" becomes "b LEFT JOIN a ON c" (nested joins too), the same
-//    rows, which SQLite can look up by key instead of scanning b once per row of a; a
-//    select list with a bare * keeps its RIGHT JOIN, since the swap would reorder *;
+//  - "--" and "/*" are no comments in Jet: they are kept apart ("- -", "/ *");
 //  - single-quoted literals, [bracketed] and `back-quoted` identifiers, and everything
 //    else pass unchanged.
 // An unterminated literal or identifier raises EDatabaseError.
-QString ToSqlite(const QString& jetSql);
+QString TranslateLiterals(const QString& jetSql, const QString& afterComparedText);
+
+// One word, name, literal or symbol of a translated statement.
+struct Token {
+  enum Kind { Word, QuotedName, String, Number, Symbol } kind;
+  QString text;  // unquoted for names
+  int depth;     // parentheses around it
+  qsizetype begin = 0;
+  qsizetype end = 0;  // the token's span in the statement
+};
+
+std::vector<Token> Tokenize(const QString& sql);
+bool IsKeyword(const Token& t, const char* word);
+bool IsSymbol(const Token& t, char symbol);
+bool IsName(const Token& t);
+// WHERE, GROUP, ORDER, ... or ";" outside parentheses: the end of a FROM clause.
+bool IsClauseEnd(const Token& t);
+// Index of the first top-level token that is keyword, from start; -1 when none.
+int FindTopLevel(const std::vector<Token>& tokens, size_t start, const char* keyword);
+bool StartsSelect(const std::vector<Token>& tokens);
+// The select list's first token after SELECT and DISTINCT/ALL.
+size_t SelectListStart(const std::vector<Token>& tokens, bool* distinct);
 
 // One entry of a select list, from the translated statement.
 struct SelectItem {
@@ -29,7 +50,7 @@ struct SelectItem {
 };
 
 // The select list of a SELECT (empty for other statements).
-std::vector<SelectItem> ParseSelectList(const QString& sqliteSql);
+std::vector<SelectItem> ParseSelectList(const QString& sql);
 
 // What a SELECT reads from.
 struct SourceInfo {
@@ -39,6 +60,6 @@ struct SourceInfo {
   QString table;             // the one table, unquoted
 };
 
-SourceInfo ParseSource(const QString& sqliteSql);
+SourceInfo ParseSource(const QString& sql);
 
 }  // namespace db::jet

@@ -1,29 +1,16 @@
 #pragma once
 
 // Internal to platform/db: one write of a data set as one transaction, in turn with the
-// other writers of the file.
-
-#include <chrono>
+// other writers of the database.
 
 #include "platform/db/ADOConnection.h"
-#include "platform/db/SqliteSupport.h"
-#include "platform/db/WriterQueue.h"
-
-// What an open connection keeps for its writes: the writers' queue of the file and the
-// transaction statements, prepared once.
-struct TADOConnection::Writing {
-  Writing(sqlite3* db, const QString& path);
-  db::WriterQueue queue;
-  db::sqlite::Statement begin, commit, rollback;
-  db::sqlite::Statement savepoint, release, rollbackTo;
-};
 
 namespace db {
 
-// Waits for the file's write turn and opens an immediate transaction, both within the
-// connection's BusyTimeout; a wait that runs out raises the "bloqueado" error, and a
-// connection opened read-only (cmRead) the read-only one. Inside a transaction already
-// open it nests as a savepoint. Rolled back unless committed.
+// Waits for the database's write turn and opens a transaction, both within the
+// connection's BusyTimeout (Engine::BeginWrite); a wait that runs out raises the
+// "bloqueado" error, and a connection opened read-only (cmRead) the read-only one.
+// Inside a transaction already open it nests as a savepoint. Rolled back unless committed.
 class WriteTransaction {
  public:
   explicit WriteTransaction(TADOConnection& connection);
@@ -34,11 +21,7 @@ class WriteTransaction {
   void Commit();
 
  private:
-  void End();
-
-  TADOConnection& connection_;
-  TADOConnection::Writing* writing_;
-  bool nested_;
+  Engine& engine_;
   bool done_ = false;
 };
 

@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "platform/db/DatabaseBackup.h"
+#include "platform/db/sqlite/DatabaseBackup.h"
 #include "tests/reliability/ReliabilityFixture.h"
 
 namespace {

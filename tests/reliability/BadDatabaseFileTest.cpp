@@ -11,6 +11,8 @@
 
 #include "arquivos/Util/Util.h"
 #include "fontes/dados/uDM.h"
+#include "platform/db/sqlite/DatabaseCheck.h"
+#include "platform/db/sqlite/SqliteEngine.h"
 #include "tests/reliability/ReliabilityFixture.h"
 #include "tools/AdminDatabase.h"
 
@@ -140,7 +142,7 @@ TEST_F(BadDatabaseFileTest, DeepDamageIsFoundByTheFullCheckAndAtOpenAfterAnUncle
   Overwrite(db_, QFileInfo(db_).size() - page, QByteArray(page, '\0'));  // a leaf of Clientes
   Connect();
   ASSERT_TRUE(DM->ADO->Connected());
-  EXPECT_FALSE(DM->ADO->FullCheck().isEmpty());
+  EXPECT_FALSE(db::FullCheck(db::sqlite::HandleOf(*DM->ADO)).isEmpty());
   delete DM;
 
   testsupport::WriteFile(db_ + QStringLiteral("-journal"), QByteArray(512, '\x7f'));

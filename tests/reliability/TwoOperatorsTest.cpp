@@ -2,6 +2,7 @@
 // the same rows of every register, of an order and of its items. No save is lost unseen,
 // no message says what did not happen, and no item is stored for an order that is gone.
 #include "fontes/dados/uDM.h"
+#include "platform/db/sqlite/SqliteEngine.h"
 #include "tests/reliability/ReliabilityFixture.h"
 
 namespace {
@@ -49,7 +50,7 @@ class TwoOperatorsTest : public reliability::ShopTest {
     first_ = NewModule();
     second_ = NewModule();
     ASSERT_TRUE(first_->ADO->Connected() && second_->ADO->Connected());
-    ASSERT_NE(first_->ADO->Handle(), second_->ADO->Handle());
+    ASSERT_NE(db::sqlite::HandleOf(*first_->ADO), db::sqlite::HandleOf(*second_->ADO));
     boxes_.answer = id::YES;  // the client register asks before a delete
   }
   void TearDown() override {

@@ -12,7 +12,7 @@
 #include "arquivos/Util/Constants.h"
 #include "arquivos/Util/Util.h"
 #include "platform/db/ADOConnection.h"
-#include "platform/db/DatabaseBackup.h"
+#include "platform/db/sqlite/DatabaseBackup.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/AdminRunner.h"
 #include "tools/AdminCommands.h"

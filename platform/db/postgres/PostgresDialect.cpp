@@ -191,6 +191,25 @@ QString ToPostgres(const QString& jetSql) {
   return Translator(jetSql).Run();
 }
 
+QString NumberMarkers(const QString& sql) {
+  QString out;
+  out.reserve(sql.size() + 8);
+  int markers = 0;
+  QChar quote;  // the quote of the literal or name being copied
+  for (const QChar c : sql) {
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();  // a doubled quote closes and reopens: same result
+    } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      quote = c;
+    } else if (c == QLatin1Char('?')) {
+      out += QLatin1Char('$') + QString::number(++markers);
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
 QString QuoteName(const QString& name) {
   QString quoted = FoldName(name);
   quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));

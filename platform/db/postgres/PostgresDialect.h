@@ -26,6 +26,11 @@ inline constexpr const char* kLikeCollation = "quorvel_like";
 // An unterminated literal or name raises EDatabaseError.
 QString ToPostgres(const QString& jetSql);
 
+// A statement already in PostgreSQL's dialect with each ? outside quotes turned into $1,
+// $2, ...: the form the data sets write their own statements in. Idempotent on the
+// output of ToPostgres, which has no bare ? left.
+QString NumberMarkers(const QString& sql);
+
 // A name quoted for PostgreSQL, folded to lower case as the unquoted names of the schema.
 QString QuoteName(const QString& name);
 

@@ -1,7 +1,9 @@
 #include "platform/db/postgres/PostgresEngine.h"
 
+#include <QSet>
 #include <algorithm>
 
+#include "platform/db/EngineFactory.h"
 #include "platform/db/postgres/PostgresCatalog.h"
 #include "platform/db/postgres/PostgresCommand.h"
 #include "platform/db/postgres/PostgresDialect.h"
@@ -21,7 +23,8 @@ class PostgresEngine : public Engine {
   QString QuoteName(const QString& name) const override { return postgres::QuoteName(name); }
 
   std::unique_ptr<Command> Prepare(const QString& sql) override {
-    return std::make_unique<postgres::PostgresCommand>(session_, catalog_, sql, &inserted_);
+    return std::make_unique<postgres::PostgresCommand>(session_, catalog_, postgres::NumberMarkers(sql),
+                                                       &inserted_);
   }
 
   int Execute(const QString& sql) override {
@@ -41,6 +44,8 @@ class PostgresEngine : public Engine {
   }
 
   QString LockRowClause() const override { return QStringLiteral(" FOR UPDATE"); }
+  // Reads never wait for writers here; a write's wait is bounded by its own deadline.
+  void SetBusyTimeout(int) override {}
 
   bool InTransaction() const override { return depth_ > 0; }
 
@@ -74,6 +79,11 @@ class PostgresEngine : public Engine {
       session_.Exec("RELEASE SAVEPOINT w" + QByteArray::number(depth_));
       return;
     }
+    if (spoiled_) {
+      RollbackWrite();
+      throw EDatabaseError(QStringLiteral(
+          "A gravação foi interrompida por um erro no servidor do banco de dados. Nada foi gravado."));
+    }
     depth_ = 0;
     session_.SetWriting(false);
     session_.Exec("COMMIT");
@@ -84,22 +94,27 @@ class PostgresEngine : public Engine {
     if (depth_ > 1) {
       --depth_;
       const QByteArray name = "w" + QByteArray::number(depth_);
-      session_.Exec("ROLLBACK TO SAVEPOINT " + name);
-      session_.Exec("RELEASE SAVEPOINT " + name);
+      try {
+        session_.Exec("ROLLBACK TO SAVEPOINT " + name);
+        session_.Exec("RELEASE SAVEPOINT " + name);
+      } catch (const EDatabaseError&) {
+        // Runs while an error is on its way out; the outer write cannot commit now.
+        spoiled_ = true;
+      }
       return;
     }
     depth_ = 0;
+    spoiled_ = false;
     session_.SetWriting(false);
     // A connection lost inside the write took the transaction with it: nothing to undo.
     if (PQstatus(Handle()) != CONNECTION_OK) return;
-    try {
-      session_.Exec("ROLLBACK");
-    } catch (const EDatabaseError&) {
-      if (PQstatus(Handle()) == CONNECTION_OK) throw;
-    }
+    // Runs while an error is on its way out, so it never raises; a ROLLBACK the server
+    // refuses leaves nothing committed either, since the session ends the transaction.
+    PQclear(PQexec(Handle(), "ROLLBACK"));
   }
 
   QString Description() const override { return session_.Description(); }
+  postgres::Session& Session() { return session_; }
 
  private:
   PGconn* Handle() { return session_.Handle(); }
@@ -107,13 +122,45 @@ class PostgresEngine : public Engine {
   postgres::Session session_;
   postgres::Catalog catalog_;
   int depth_ = 0;
+  bool spoiled_ = false;  // a nested write failed to roll back
   bool inserted_ = false;
 };
+
+// Every required table and column is in the session's schema (names fold to lower case).
+void CheckTables(postgres::Session& session, const std::vector<ExpectedTable>& tables) {
+  if (tables.empty()) return;
+  const postgres::Result result = session.Exec(
+      "SELECT lower(table_name::text), lower(column_name::text) FROM information_schema.columns "
+      "WHERE table_schema = current_schema()");
+  QSet<QString> tableNames, columnNames;
+  for (int r = 0; r < PQntuples(result.get()); ++r) {
+    const QString table = QString::fromUtf8(PQgetvalue(result.get(), r, 0));
+    tableNames.insert(table);
+    columnNames.insert(table + QLatin1Char('.') + QString::fromUtf8(PQgetvalue(result.get(), r, 1)));
+  }
+  for (const ExpectedTable& table : tables) {
+    const QString name = table.name.toLower();
+    if (!tableNames.contains(name))
+      throw EDatabaseError(
+          QStringLiteral("O banco de dados não tem a tabela %1: %2").arg(table.name, session.Description()));
+    for (const QString& column : table.columns)
+      if (!columnNames.contains(name + QLatin1Char('.') + column.toLower()))
+        throw EDatabaseError(QStringLiteral("O banco de dados não tem a coluna %1 da tabela %2: %3")
+                                 .arg(column, table.name, session.Description()));
+  }
+}
 
 }  // namespace
 
 std::unique_ptr<Engine> OpenPostgresEngine(const QString& uri, const QString& password, bool readOnly) {
   return std::make_unique<PostgresEngine>(uri, password, readOnly);
+}
+
+std::unique_ptr<Engine> OpenPostgresEngine(const EngineRequest& request) {
+  auto engine =
+      std::make_unique<PostgresEngine>(request.dataSource, request.password, request.mode == cmRead);
+  CheckTables(engine->Session(), request.requiredTables);
+  return engine;
 }
 
 }  // namespace db

@@ -9,7 +9,7 @@
 #include "fontes/dados/uDM.h"
 #include "fontes/views/Login.h"
 #include "fontes/views/Principal.h"
-#include "platform/db/DatabaseBackup.h"
+#include "platform/db/sqlite/DatabaseBackup.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FolderDialog.h"
 #include "tests/fontes/views/DemoShopTest.h"

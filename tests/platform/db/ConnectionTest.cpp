@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/db/ConnectionString.h"
-#include "platform/db/DatabasePassword.h"
+#include "platform/db/sqlite/DatabasePassword.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Paths.h"
 #include "tests/platform/db/DbFixture.h"

@@ -5,13 +5,24 @@
 
 namespace jet = db::jet;
 
+namespace {
+
+// The literals as the SQLite engine asks for them (its collation after compared text).
+QString Translate(const QString& jetSql) {
+  return jet::TranslateLiterals(jetSql, QStringLiteral(" COLLATE UNICODE_NOCASE"));
+}
+
+}  // namespace
+
 TEST(JetDialect, TranslatesDoubleQuotedLiteralsAndLeavesTheRest) {
   const struct {
     const char* jet;
     const char* sqlite;
   } cases[] = {
-      {R"(SELECT * FROM CLIENTES WHERE NOME = "ANA")", "SELECT * FROM CLIENTES WHERE NOME = 'ANA' COLLATE UNICODE_NOCASE"},
-      {R"(SELECT * FROM CLIENTES WHERE NOME = "NOME")", "SELECT * FROM CLIENTES WHERE NOME = 'NOME' COLLATE UNICODE_NOCASE"},
+      {R"(SELECT * FROM CLIENTES WHERE NOME = "ANA")",
+       "SELECT * FROM CLIENTES WHERE NOME = 'ANA' COLLATE UNICODE_NOCASE"},
+      {R"(SELECT * FROM CLIENTES WHERE NOME = "NOME")",
+       "SELECT * FROM CLIENTES WHERE NOME = 'NOME' COLLATE UNICODE_NOCASE"},
       {R"(WHERE NOME  LIKE  "%%")", "WHERE NOME  LIKE  '%%'"},
       {R"(WHERE NOME = "D'ÁVILA")", "WHERE NOME = 'D''ÁVILA' COLLATE UNICODE_NOCASE"},
       {R"(WHERE NOME = "diz ""oi""")", "WHERE NOME = 'diz \"oi\"' COLLATE UNICODE_NOCASE"},
@@ -24,45 +35,22 @@ TEST(JetDialect, TranslatesDoubleQuotedLiteralsAndLeavesTheRest) {
       {"WHERE VLR = 1E5 /*x*/", "WHERE VLR = 1E5 / *x*/"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(jet::ToSqlite(QString::fromUtf8(c.jet)).toStdString(), std::string(c.sqlite)) << c.jet;
+    EXPECT_EQ(Translate(QString::fromUtf8(c.jet)).toStdString(), std::string(c.sqlite)) << c.jet;
 }
 
 TEST(JetDialect, InjectionAttemptStaysOneLiteral) {
   // The value ANA" OR "1"="1 as a careful writer doubles its quotes.
-  const QString sql =
-      jet::ToSqlite(QStringLiteral(R"(SELECT * FROM USERS WHERE LOGIN = "ANA"" OR ""1""=""1")"));
-  EXPECT_EQ(sql, QStringLiteral(R"(SELECT * FROM USERS WHERE LOGIN = 'ANA" OR "1"="1' COLLATE UNICODE_NOCASE)"));
+  const QString sql = Translate(QStringLiteral(R"(SELECT * FROM USERS WHERE LOGIN = "ANA"" OR ""1""=""1")"));
+  EXPECT_EQ(sql,
+            QStringLiteral(R"(SELECT * FROM USERS WHERE LOGIN = 'ANA" OR "1"="1' COLLATE UNICODE_NOCASE)"));
   // A single quote inside can never end the SQLite literal either.
-  EXPECT_EQ(jet::ToSqlite(QStringLiteral(R"(WHERE LOGIN = "x' OR '1'='1")")),
+  EXPECT_EQ(Translate(QStringLiteral(R"(WHERE LOGIN = "x' OR '1'='1")")),
             QStringLiteral("WHERE LOGIN = 'x'' OR ''1''=''1' COLLATE UNICODE_NOCASE"));
-}
-
-TEST(JetDialect, RightJoinsBecomeLeftJoinsWithTheSameRows) {
-  const struct {
-    const char* jet;
-    const char* sqlite;
-  } cases[] = {
-      {"SELECT os.id, c.nome FROM Users AS u RIGHT JOIN (Clientes AS c RIGHT JOIN OrdensServico AS os ON "
-       "c.id = "
-       "os.cliente_id) ON u.id = os.user_id;",
-       "SELECT os.id, c.nome FROM OrdensServico AS os LEFT JOIN Clientes AS c ON c.id = os.cliente_id LEFT "
-       "JOIN "
-       "Users AS u ON u.id = os.user_id;"},
-      {"SELECT a.x FROM a LEFT JOIN b ON a.id = b.id RIGHT OUTER JOIN c ON c.id = b.c ORDER BY 1",
-       "SELECT a.x FROM c LEFT JOIN (a LEFT JOIN b ON a.id = b.id) ON c.id = b.c ORDER BY 1"},
-      {"SELECT a.x FROM a RIGHT JOIN (SELECT id FROM b) t ON a.id = t.id",
-       "SELECT a.x FROM (SELECT id FROM b) t LEFT JOIN a ON a.id = t.id"},
-      // Left alone: a bare * (its column order follows FROM) and joins without ON.
-      {"SELECT * FROM a RIGHT JOIN b ON a.id = b.id", "SELECT * FROM a RIGHT JOIN b ON a.id = b.id"},
-      {"SELECT a.x FROM a RIGHT JOIN b USING (id)", "SELECT a.x FROM a RIGHT JOIN b USING (id)"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(jet::ToSqlite(QString::fromUtf8(c.jet)).toStdString(), std::string(c.sqlite)) << c.jet;
 }
 
 TEST(JetDialect, UnterminatedLiteralIsRefused) {
   for (const char* sql : {R"(WHERE NOME = "ANA)", "WHERE NOME = 'ANA", "SELECT [nome FROM t"})
-    EXPECT_THROW(jet::ToSqlite(QString::fromUtf8(sql)), EDatabaseError) << sql;
+    EXPECT_THROW(Translate(QString::fromUtf8(sql)), EDatabaseError) << sql;
 }
 
 TEST(JetDialect, ParsesSelectListQualifiersAndAliases) {
@@ -118,24 +106,4 @@ TEST(JetDialect, TellsSingleTableSelectsFromOthers) {
     }
   }
   EXPECT_FALSE(jet::ParseSource(QStringLiteral("UPDATE Clientes SET nome = 'x'")).isSelect);
-}
-
-TEST(JetDialect, ComparedTextAndOrderingIgnoreCaseOverAllOfUnicode) {
-  const struct {
-    const char* jet;
-    const char* sqlite;
-  } cases[] = {
-      {R"(WHERE NOME = "JOSÉ")", "WHERE NOME = 'JOSÉ' COLLATE UNICODE_NOCASE"},
-      {R"(WHERE "JOSÉ" <> NOME)", "WHERE 'JOSÉ' COLLATE UNICODE_NOCASE <> NOME"},
-      {R"(WHERE NOME >= "A")", "WHERE NOME >= 'A' COLLATE UNICODE_NOCASE"},
-      {R"(WHERE NOME LIKE "%ANTÔNIA%")", "WHERE NOME LIKE '%ANTÔNIA%'"},
-      {R"(INSERT INTO t (a) VALUES ("x"))", "INSERT INTO t (a) VALUES ('x')"},
-      {"SELECT * FROM t ORDER BY nome", "SELECT * FROM t ORDER BY nome COLLATE UNICODE_NOCASE"},
-      {"SELECT * FROM t ORDER BY c.nome DESC, id LIMIT 5",
-       "SELECT * FROM t ORDER BY c.nome COLLATE UNICODE_NOCASE DESC, id COLLATE UNICODE_NOCASE LIMIT 5"},
-      {"SELECT * FROM t ORDER BY nome COLLATE BINARY", "SELECT * FROM t ORDER BY nome COLLATE BINARY"},
-      {"SELECT * FROM (SELECT a FROM t ORDER BY a) x", "SELECT * FROM (SELECT a FROM t ORDER BY a) x"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(jet::ToSqlite(QString::fromUtf8(c.jet)).toStdString(), std::string(c.sqlite)) << c.jet;
 }

@@ -1,4 +1,4 @@
-#include "platform/db/WriterQueue.h"
+#include "platform/db/sqlite/WriterQueue.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/db/DatabaseBackup.h"
+#include "platform/db/sqlite/DatabaseBackup.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/db/SqliteHandle.h"
-#include "platform/db/SqliteSupport.h"
+#include "platform/db/sqlite/SqliteHandle.h"
+#include "platform/db/sqlite/SqliteSupport.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace db {

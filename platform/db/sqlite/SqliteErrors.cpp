@@ -1,6 +1,6 @@
-#include "platform/db/SqliteErrors.h"
+#include "platform/db/sqlite/SqliteErrors.h"
 
-#include "platform/db/SqliteSupport.h"
+#include "platform/db/sqlite/SqliteSupport.h"
 
 namespace db {
 

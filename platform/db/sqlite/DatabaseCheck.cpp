@@ -1,12 +1,12 @@
-#include "platform/db/DatabaseCheck.h"
+#include "platform/db/sqlite/DatabaseCheck.h"
 
 #include <sqlite3.h>
 
 #include <QFileInfo>
 #include <vector>
 
-#include "platform/db/SqliteHandle.h"
-#include "platform/db/SqliteSupport.h"
+#include "platform/db/sqlite/SqliteHandle.h"
+#include "platform/db/sqlite/SqliteSupport.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace db {

@@ -1,9 +1,9 @@
-#include "platform/db/SqliteUnicode.h"
+#include "platform/db/sqlite/SqliteUnicode.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/db/SqliteSupport.h"
+#include "platform/db/sqlite/SqliteSupport.h"
 #include "platform/rtl/TextCollation.h"
 
 namespace db::sqlite {

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QString>
 
-#include "platform/db/SqliteErrors.h"
+#include "platform/db/sqlite/SqliteErrors.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace db::sqlite {

@@ -1,4 +1,4 @@
-#include "platform/db/DatabasePassword.h"
+#include "platform/db/sqlite/DatabasePassword.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "platform/db/Pbkdf2.h"
-#include "platform/db/SqliteHandle.h"
-#include "platform/db/SqliteSupport.h"
+#include "platform/db/sqlite/SqliteHandle.h"
+#include "platform/db/sqlite/SqliteSupport.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace db {

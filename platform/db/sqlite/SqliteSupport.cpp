@@ -1,4 +1,4 @@
-#include "platform/db/SqliteSupport.h"
+#include "platform/db/sqlite/SqliteSupport.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -4,16 +4,12 @@
 #include <QStringList>
 #include <vector>
 
+#include "platform/db/ExpectedTable.h"
+
 struct sqlite3;
 
 // What opening a database proves about the file, and the full check that takes longer.
 namespace db {
-
-// A table a program works on, with the columns it needs.
-struct ExpectedTable {
-  QString name;
-  QStringList columns;
-};
 
 // Cheap proof, at every open, that the file is a whole database with the tables given,
 // in a time that does not grow with the data: the header (page size, the file as long
