@@ -56,15 +56,16 @@ class PostgresEngine : public Engine {
     const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
     const QByteArray timeout = "SET LOCAL lock_timeout = " + QByteArray::number(std::max<int64_t>(left, 1));
     if (depth_ == 0) {
-      session_.Exec("BEGIN");
-      session_.SetWriting(true);
-      depth_ = 1;
+      // One round trip for both: each Post is a write of its own.
       try {
-        session_.Exec(timeout);
+        session_.Script("BEGIN; " + timeout);
       } catch (...) {
-        RollbackWrite();
+        if (PQstatus(Handle()) == CONNECTION_OK && PQtransactionStatus(Handle()) != PQTRANS_IDLE)
+          PQclear(PQexec(Handle(), "ROLLBACK"));
         throw;
       }
+      session_.SetWriting(true);
+      depth_ = 1;
       return;
     }
     session_.Exec("SAVEPOINT w" + QByteArray::number(depth_));

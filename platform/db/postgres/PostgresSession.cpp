@@ -168,6 +168,8 @@ void Session::ReviveIfIdleAndBroken() {
 
 void Session::Reset() {
   PQreset(conn_);
+  ++connection_;
+  forgotten_.clear();
   if (PQstatus(conn_) != CONNECTION_OK) throw EDatabaseError(ConnectMessage(conn_, description_));
   PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
 }
@@ -176,26 +178,53 @@ void Session::Raise(const PGresult* result) {
   throw EDatabaseError(ErrorMessage(result, conn_, description_));
 }
 
-Result Session::Exec(const QByteArray& sql, const Parameters& parameters) {
+Result Session::Run(const QByteArray& sql, const std::vector<const char*>& values, Prepared* prepared) {
+  const int count = static_cast<int>(values.size());
+  if (prepared == nullptr || ++prepared->runs < 2)
+    return Result(PQexecParams(conn_, sql.constData(), count, nullptr, values.data(), nullptr, nullptr, 0));
+  if (prepared->connection != connection_) {
+    if (prepared->name.isEmpty()) prepared->name = "q" + QByteArray::number(++names_);
+    Result made(PQprepare(conn_, prepared->name.constData(), sql.constData(), 0, nullptr));
+    if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) return made;
+    prepared->connection = connection_;
+  }
+  return Result(PQexecPrepared(conn_, prepared->name.constData(), count, values.data(), nullptr, nullptr, 0));
+}
+
+void Session::Forget(const Prepared& prepared) {
+  if (prepared.connection == connection_) forgotten_ += "DEALLOCATE " + prepared.name + ";";
+}
+
+void Session::ReleaseForgotten() {
+  // Between transactions only, so that a refusal can spoil none.
+  if (forgotten_.isEmpty() || PQtransactionStatus(conn_) != PQTRANS_IDLE) return;
+  PQclear(PQexec(conn_, forgotten_.constData()));
+  forgotten_.clear();
+}
+
+Result Session::Exec(const QByteArray& sql, const Parameters& parameters, Prepared* prepared) {
   const bool idle = !InTransaction();
   if (idle) ReviveIfIdleAndBroken();
+  ReleaseForgotten();
   std::vector<const char*> values(parameters.texts.size());
   for (size_t i = 0; i < values.size(); ++i)
     values[i] = parameters.nulls[i] ? nullptr : parameters.texts[i].constData();
-  auto run = [&] {
-    return Result(PQexecParams(conn_, sql.constData(), static_cast<int>(values.size()), nullptr,
-                               values.data(), nullptr, nullptr, 0));
-  };
-  Result result = run();
+  Result result = Run(sql, values, prepared);
   ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && idle && PQstatus(conn_) == CONNECTION_BAD &&
       IsRead(sql)) {
     Reset();
-    result = run();
+    result = Run(sql, values, prepared);
     status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   }
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) Raise(result.get());
   return result;
+}
+
+void Session::Script(const QByteArray& sql) {
+  if (!InTransaction()) ReviveIfIdleAndBroken();
+  Result result(PQexec(conn_, sql.constData()));
+  if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) Raise(result.get());
 }
 
 Result Session::Describe(const QByteArray& sql) {

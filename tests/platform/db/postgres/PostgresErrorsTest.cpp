@@ -158,4 +158,32 @@ TEST_F(PostgresErrorsTest, ReconnectsAfterTheServerRestarts) {
   EXPECT_EQ(Count(*Open(), QStringLiteral("Clientes")), 2);
 }
 
+// A statement run again and again is parsed once per connection: the server keeps it
+// prepared, prepares it again after a reconnection, and releases it once it is dropped.
+TEST_F(PostgresErrorsTest, AStatementRunManyTimesSurvivesAReconnection) {
+  engine_->Execute(QStringLiteral("INSERT INTO Clientes (nome) VALUES ('Ana'), ('Bia')"));
+  auto command =
+      engine_->Prepare(engine_->Translate(QStringLiteral("SELECT nome FROM Clientes WHERE id = ?")));
+  auto nameOf = [&](int id) {
+    command->Bind(1, Value::Int(id), ftInteger);
+    const QString name = command->Step() ? command->Read(0, ftWideString).s : QStringLiteral("-");
+    command->Reset();
+    return name;
+  };
+  const QString kept = QStringLiteral("SELECT count(*) FROM pg_prepared_statements");
+  EXPECT_EQ(nameOf(1), QStringLiteral("Ana"));
+  EXPECT_EQ(nameOf(2), QStringLiteral("Bia"));
+  EXPECT_EQ(nameOf(3), QStringLiteral("-"));
+  EXPECT_EQ(Texts(*engine_, kept), QStringList{"1"});
+  ASSERT_TRUE(PostgresServer::Instance().Restart()) << Std(PostgresServer::Instance().Error());
+  EXPECT_EQ(nameOf(2), QStringLiteral("Bia"));
+  EXPECT_EQ(nameOf(1), QStringLiteral("Ana"));
+  command.reset();
+  EXPECT_EQ(Texts(*engine_, kept), QStringList{"0"});
+  engine_->BeginWrite(Clock::now() + std::chrono::seconds(5));
+  engine_->Execute(QStringLiteral("INSERT INTO Clientes (nome) VALUES ('Cris')"));
+  engine_->CommitWrite();
+  EXPECT_EQ(Count(*Open(), QStringLiteral("Clientes")), 3);
+}
+
 }  // namespace
