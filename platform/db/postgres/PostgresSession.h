@@ -1,7 +1,7 @@
 #pragma once
 
-// Internal to platform/db/postgres: one libpq connection, its errors in Portuguese and
-// its reconnection.
+// One libpq connection, its errors in Portuguese and its reconnection: the engine's, and
+// quorvel-admin's (tools/PgConnection), so that both connect and word failures alike.
 
 #include <libpq-fe.h>
 
