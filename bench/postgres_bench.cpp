@@ -21,13 +21,12 @@
 #include <functional>
 
 #include "bench/bench_harness.h"
+#include "bench/db_bench_data.h"
 #include "fontes/dados/uDM.h"
 #include "fontes/views/Pesquisar.Ordem.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/db/postgres/PostgresDialect.h"
-#include "platform/rtl/Currency.h"
-#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Paths.h"
@@ -179,7 +178,7 @@ double BarePosts(const QString& uri) {
       const QByteArray client = QByteArray::number(1 + i % 100), user = QByteArray::number(1 + i % 7),
                        receiver = QByteArray::number(1 + i % 5);
       const char* values[9] = {
-          client.constData(),    user.constData(),      "2024-05-06 07:08:09", "1234.5", receiver.constData(),
+          client.constData(),    user.constData(),      "2024-05-06 07:08:09", "123.45", receiver.constData(),
           "2024-05-07 00:00:00", "2024-05-06 07:08:09", "2024-05-06 07:08:09", "-1"};
       PGresult* result = PQexecPrepared(conn, "ins", 9, values, nullptr, nullptr, 0);
       if (PQresultStatus(result) != PGRES_COMMAND_OK) Fail(QString::fromUtf8(PQerrorMessage(conn)));
@@ -204,24 +203,9 @@ double DataSetPosts(const QString& uri) {
   orders.SetConnection(&connection);
   orders.SetCommandText(QStringLiteral("select * from OrdensServico"));
   orders.Open();
-  TField* f[10];
-  for (int i = 0; i < 10; ++i) f[i] = orders.Fields(i);
-  const TDateTime entry = rtl::EncodeDate(2024, 5, 6) + rtl::EncodeTime(7, 8, 9, 0);
-  const TDateTime exit = rtl::EncodeDate(2024, 5, 7);
+  dbbench::OrderPoster poster(orders);
   return WallMillis([&] {
-    for (int i = 0; i < kRows; ++i) {
-      orders.Append();
-      f[1]->SetAsInteger(1 + i % 100);
-      f[2]->SetAsInteger(1 + i % 7);
-      f[3]->SetAsDateTime(entry);
-      f[4]->SetAsCurrency(Currency::FromRaw(12345000));
-      f[5]->SetAsInteger(1 + i % 5);
-      f[6]->SetAsDateTime(exit);
-      f[7]->SetAsDateTime(entry);
-      f[8]->SetAsDateTime(entry);
-      f[9]->SetAsBoolean(true);
-      orders.Post();
-    }
+    for (int i = 0; i < kRows; ++i) poster.Post(i);
   });
 }
 
