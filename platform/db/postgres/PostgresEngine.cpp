@@ -57,14 +57,8 @@ class PostgresEngine : public Engine {
     const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
     const QByteArray timeout = "SET LOCAL lock_timeout = " + QByteArray::number(std::max<int64_t>(left, 1));
     if (depth_ == 0) {
-      // One round trip for both: each Post is a write of its own.
-      try {
-        session_.Script("BEGIN; " + timeout);
-      } catch (...) {
-        if (PQstatus(Handle()) == CONNECTION_OK && PQtransactionStatus(Handle()) != PQTRANS_IDLE)
-          PQclear(PQexec(Handle(), "ROLLBACK"));
-        throw;
-      }
+      // Sent with the write's first statement: each Post is a write of its own.
+      session_.Begin({timeout});
       session_.SetWriting(true);
       depth_ = 1;
       return;
@@ -88,6 +82,7 @@ class PostgresEngine : public Engine {
     }
     depth_ = 0;
     session_.SetWriting(false);
+    if (session_.CancelBegin()) return;  // nothing was sent
     session_.Exec("COMMIT");
   }
 
@@ -108,6 +103,7 @@ class PostgresEngine : public Engine {
     depth_ = 0;
     spoiled_ = false;
     session_.SetWriting(false);
+    if (session_.CancelBegin()) return;
     // A connection lost inside the write took the transaction with it: nothing to undo.
     if (PQstatus(Handle()) != CONNECTION_OK) return;
     // Runs while an error is on its way out, so it never raises; a ROLLBACK the server

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <cstring>
+#include <utility>
 
 #include "platform/rtl/Exceptions.h"
 
@@ -170,6 +171,7 @@ void Session::Reset() {
   PQreset(conn_);
   ++connection_;
   forgotten_.clear();
+  opening_.clear();
   if (PQstatus(conn_) != CONNECTION_OK) throw EDatabaseError(ConnectMessage(conn_, description_));
   PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
 }
@@ -179,6 +181,7 @@ void Session::Raise(const PGresult* result) {
 }
 
 Result Session::Run(const QByteArray& sql, const std::vector<const char*>& values, Prepared* prepared) {
+  if (!opening_.empty()) return RunAfterBegin(sql, values, prepared);
   const int count = static_cast<int>(values.size());
   if (prepared == nullptr || ++prepared->runs < 2)
     return Result(PQexecParams(conn_, sql.constData(), count, nullptr, values.data(), nullptr, nullptr, 0));
@@ -189,6 +192,74 @@ Result Session::Run(const QByteArray& sql, const std::vector<const char*>& value
     prepared->connection = connection_;
   }
   return Result(PQexecPrepared(conn_, prepared->name.constData(), count, values.data(), nullptr, nullptr, 0));
+}
+
+// BEGIN, its settings and the statement in one round trip: the first failure is the
+// answer (what follows it the server skips).
+Result Session::RunAfterBegin(const QByteArray& sql, const std::vector<const char*>& values,
+                              Prepared* prepared) {
+  const std::vector<QByteArray> opening = std::exchange(opening_, {});
+  const int count = static_cast<int>(values.size());
+  const bool named = prepared != nullptr && ++prepared->runs >= 2;
+  const bool preparing = named && prepared->connection != connection_;
+  if (named && prepared->name.isEmpty()) prepared->name = "q" + QByteArray::number(++names_);
+  if (PQenterPipelineMode(conn_) == 0) return Result();
+  bool sent = true;
+  int queries = 0;
+  for (const QByteArray& statement : opening) {
+    sent = sent && PQsendQueryParams(conn_, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    ++queries;
+  }
+  if (preparing) {
+    sent = sent && PQsendPrepare(conn_, prepared->name.constData(), sql.constData(), 0, nullptr);
+    ++queries;
+  }
+  sent =
+      sent &&
+      (named
+           ? PQsendQueryPrepared(conn_, prepared->name.constData(), count, values.data(), nullptr, nullptr, 0)
+           : PQsendQueryParams(conn_, sql.constData(), count, nullptr, values.data(), nullptr, nullptr, 0));
+  ++queries;
+  sent = sent && PQpipelineSync(conn_);
+  Result failure, last;
+  for (int i = 0; sent && i < queries; ++i) {
+    Result result(PQgetResult(conn_));
+    if (!result) {
+      sent = false;
+      break;
+    }
+    while (PGresult* end = PQgetResult(conn_)) PQclear(end);  // each query's results end with a null
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (!failure && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+      failure = std::move(result);
+    else if (i == queries - 1)
+      last = std::move(result);
+  }
+  if (sent) PQclear(PQgetResult(conn_));  // the sync's own result
+  PQexitPipelineMode(conn_);
+  if (!sent || failure) return failure;
+  if (preparing) prepared->connection = connection_;
+  return last;
+}
+
+void Session::Begin(std::vector<QByteArray> opening) {
+  if (!InTransaction()) ReviveIfIdleAndBroken();
+  opening.insert(opening.begin(), QByteArray("BEGIN"));
+  opening_ = std::move(opening);
+}
+
+bool Session::CancelBegin() {
+  const bool pending = !opening_.empty();
+  opening_.clear();
+  return pending;
+}
+
+void Session::SendBegin() {
+  // For the few calls that cannot go in a pipeline.
+  for (const QByteArray& statement : std::exchange(opening_, {})) {
+    Result result(PQexec(conn_, statement.constData()));
+    if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) Raise(result.get());
+  }
 }
 
 void Session::Forget(const Prepared& prepared) {
@@ -221,14 +292,9 @@ Result Session::Exec(const QByteArray& sql, const Parameters& parameters, Prepar
   return result;
 }
 
-void Session::Script(const QByteArray& sql) {
-  if (!InTransaction()) ReviveIfIdleAndBroken();
-  Result result(PQexec(conn_, sql.constData()));
-  if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) Raise(result.get());
-}
-
 Result Session::Describe(const QByteArray& sql) {
   if (!InTransaction()) ReviveIfIdleAndBroken();
+  SendBegin();
   Result prepared(PQprepare(conn_, "", sql.constData(), 0, nullptr));
   if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
     if (!InTransaction() && PQstatus(conn_) == CONNECTION_BAD) {

@@ -55,8 +55,13 @@ class Session {
   // With prepared, a statement run more than once is parsed and planned once per
   // connection.
   Result Exec(const QByteArray& sql, const Parameters& parameters = {}, Prepared* prepared = nullptr);
-  // Several statements without parameters in one round trip. Raises EDatabaseError.
-  void Script(const QByteArray& sql);
+  // Opens a write: BEGIN and the statements given are sent with the next statement, in
+  // the same round trip (libpq's pipeline), so that a Post costs one less. A connection
+  // found broken while idle is opened again first.
+  void Begin(std::vector<QByteArray> opening);
+  // True when the write opened by Begin never reached the server (nothing to end there);
+  // forgets it.
+  bool CancelBegin();
   // The statement's server-side copy is released before the next statement.
   void Forget(const Prepared& prepared);
   // The columns a statement gives, without running it.
@@ -74,6 +79,8 @@ class Session {
   void ReviveIfIdleAndBroken();
   void Reset();
   Result Run(const QByteArray& sql, const std::vector<const char*>& values, Prepared* prepared);
+  Result RunAfterBegin(const QByteArray& sql, const std::vector<const char*>& values, Prepared* prepared);
+  void SendBegin();
   void ReleaseForgotten();
   [[noreturn]] void Raise(const PGresult* result);
 
@@ -82,7 +89,8 @@ class Session {
   QString description_;
   unsigned connection_ = 1;  // counts reconnections: prepared statements die with a connection
   int names_ = 0;
-  QByteArray forgotten_;  // DEALLOCATE statements still to send
+  QByteArray forgotten_;             // DEALLOCATE statements still to send
+  std::vector<QByteArray> opening_;  // BEGIN and its settings, until the next statement
 };
 
 }  // namespace db::postgres
