@@ -158,6 +158,32 @@ TEST_F(PostgresErrorsTest, ReconnectsAfterTheServerRestarts) {
   EXPECT_EQ(Count(*Open(), QStringLiteral("Clientes")), 2);
 }
 
+// A write's BEGIN travels with its first statement: a refusal of that statement is
+// worded by its own cause and undone, and a write that sent nothing ends cleanly.
+TEST_F(PostgresErrorsTest, AWritesFirstStatementCarriesItsBegin) {
+  const auto write = [&](const char* sql, bool commit) {
+    engine_->BeginWrite(Clock::now() + std::chrono::seconds(5));
+    const QString message =
+        sql == nullptr ? QString() : MessageOf([&] { engine_->Execute(QString::fromUtf8(sql)); });
+    if (commit && message.isEmpty())
+      engine_->CommitWrite();
+    else
+      engine_->RollbackWrite();
+    EXPECT_FALSE(engine_->InTransaction());
+    return message;
+  };
+  EXPECT_EQ(write("INSERT INTO Clientes (id, nome) VALUES (1, 'Ana')", true), QString());
+  const QString refused = write("INSERT INTO Clientes (id, nome) VALUES (1, 'Bia')", true);
+  EXPECT_TRUE(refused.startsWith(QStringLiteral("O banco de dados recusou a gravação por uma restrição")))
+      << Std(refused);
+  EXPECT_EQ(write(nullptr, true), QString());
+  EXPECT_EQ(write(nullptr, false), QString());
+  EXPECT_EQ(write("INSERT INTO Clientes (id, nome) VALUES (2, 'Cris')", false), QString());
+  EXPECT_EQ(write("INSERT INTO Clientes (id, nome) VALUES (3, 'Davi')", true), QString());
+  EXPECT_EQ(Texts(*Open(), QStringLiteral("SELECT nome FROM Clientes ORDER BY id")),
+            (QStringList{"Ana", "Davi"}));
+}
+
 // A statement run again and again is parsed once per connection: the server keeps it
 // prepared, prepares it again after a reconnection, and releases it once it is dropped.
 TEST_F(PostgresErrorsTest, AStatementRunManyTimesSurvivesAReconnection) {
