@@ -81,9 +81,10 @@ test: build locales
 # start-up, 1,000,000 for the data set layer and the search window's memory. Each prints
 # one line per figure (subject / reference = ratio of medians, target, OK or MISSED) and
 # writes its figures to $(BUILD_DIR)/bench-results/<name>.json; the generated databases
-# stay in $(BUILD_DIR)/bench-data for the next run. Start-up runs on its own X server.
+# stay in $(BUILD_DIR)/bench-data for the next run. Start-up runs on its own X server;
+# postgres_bench starts a PostgreSQL server of its own and fills it anew each run.
 BENCH_TARGETS := db_bench connect_bench post_bench grid_bench grid_report_bench search_window_bench order_print_bench \
-  startup_bench
+  startup_bench postgres_bench
 BENCH_DIR := $(abspath $(BUILD_DIR))
 BENCH_ENV := QUORVEL_BENCH_DATA=$(BENCH_DIR)/bench-data QUORVEL_BENCH_RESULTS=$(BENCH_DIR)/bench-results \
   XDG_RUNTIME_DIR=$(BENCH_DIR)/bench-runtime LANG=pt_BR.UTF-8
@@ -99,6 +100,7 @@ bench: configure locales
 	run "$$bin/search_window_bench" 100000; \
 	run "$$bin/search_window_bench" 1000000 memory; \
 	run "$$bin/order_print_bench"; \
+	run "$$bin/postgres_bench"; \
 	echo "== $$bin/startup_bench"; \
 	env $(BENCH_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" "$$bin/startup_bench" || status=1; \
 	exit $$status

@@ -159,24 +159,9 @@ Timing DataSetPosts(const QString& path, int count) {
   ds.SetConnection(&connection);
   ds.SetCommandText(QStringLiteral("select * from OrdensServico"));
   ds.Open();
-  TField* f[10];
-  for (int i = 0; i < 10; ++i) f[i] = ds.Fields(i);
-  const TDateTime entry = rtl::EncodeDate(2024, 5, 6) + rtl::EncodeTime(7, 8, 9, 0);
-  const TDateTime exit = rtl::EncodeDate(2024, 5, 7);
+  dbbench::OrderPoster poster(ds);
   Stopwatch timer;
-  for (int i = 0; i < count; ++i) {
-    ds.Append();
-    f[1]->SetAsInteger(1 + i % 100);
-    f[2]->SetAsInteger(1 + i % 7);
-    f[3]->SetAsDateTime(entry);
-    f[4]->SetAsCurrency(Currency::FromRaw(1234500));
-    f[5]->SetAsInteger(1 + i % 5);
-    f[6]->SetAsDateTime(exit);
-    f[7]->SetAsDateTime(entry);
-    f[8]->SetAsDateTime(entry);
-    f[9]->SetAsBoolean(true);
-    ds.Post();
-  }
+  for (int i = 0; i < count; ++i) poster.Post(i);
   const Timing elapsed = timer.Elapsed();
   if (ds.RecordCount() != count) std::fprintf(stderr, "posted %d rows\n", ds.RecordCount());
   return elapsed;

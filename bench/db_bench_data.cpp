@@ -10,6 +10,10 @@
 #include <random>
 #include <string>
 
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Currency.h"
+
 namespace dbbench {
 
 namespace {
@@ -155,6 +159,27 @@ void BindOrder(sqlite3_stmt* stmt, int i) {
   sqlite3_bind_text(stmt, 7, "2024-05-06 07:08:09", -1, SQLITE_STATIC);
   sqlite3_bind_text(stmt, 8, "2024-05-06 07:08:09", -1, SQLITE_STATIC);
   sqlite3_bind_int(stmt, 9, -1);
+}
+
+OrderPoster::OrderPoster(TDataSet& ds)
+    : ds_(ds),
+      entry_(rtl::EncodeDate(2024, 5, 6) + rtl::EncodeTime(7, 8, 9, 0)),
+      exit_(rtl::EncodeDate(2024, 5, 7)) {
+  for (int i = 0; i < 10; ++i) fields_[i] = ds.Fields(i);
+}
+
+void OrderPoster::Post(int i) {
+  ds_.Append();
+  fields_[1]->SetAsInteger(1 + i % 100);
+  fields_[2]->SetAsInteger(1 + i % 7);
+  fields_[3]->SetAsDateTime(entry_);
+  fields_[4]->SetAsCurrency(Currency::FromRaw(1234500));
+  fields_[5]->SetAsInteger(1 + i % 5);
+  fields_[6]->SetAsDateTime(exit_);
+  fields_[7]->SetAsDateTime(entry_);
+  fields_[8]->SetAsDateTime(entry_);
+  fields_[9]->SetAsBoolean(true);
+  ds_.Post();
 }
 
 QString Fixed(double value, int decimals) {

@@ -2,7 +2,11 @@
 
 #include <QString>
 
+#include "platform/rtl/DateTime.h"
+
 struct sqlite3_stmt;
+class TDataSet;
+class TField;
 
 namespace dbbench {
 
@@ -16,6 +20,19 @@ double EnsureOrdersDatabase(const QString& path, int orders, int clients, int us
 // The bare loops' order insert: its statement, and its values for row i.
 extern const char* const kOrderInsert;
 void BindOrder(sqlite3_stmt* stmt, int i);
+
+// The same order appended through a data set over "select * from OrdensServico" and
+// posted (each Post its own write).
+class OrderPoster {
+ public:
+  explicit OrderPoster(TDataSet& ds);
+  void Post(int i);
+
+ private:
+  TDataSet& ds_;
+  TField* fields_[10];
+  TDateTime entry_, exit_;
+};
 
 // Numbers in the benchmarks' lines: C form, a fixed number of decimals.
 QString Fixed(double value, int decimals);

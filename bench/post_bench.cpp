@@ -157,24 +157,9 @@ struct Opened {
 double DataSetOrders() {
   Fresh(0);
   Opened db("select * from OrdensServico");
-  TField* f[10];
-  for (int i = 0; i < 10; ++i) f[i] = db.orders.Fields(i);
-  const TDateTime entry = rtl::EncodeDate(2024, 5, 6) + rtl::EncodeTime(7, 8, 9, 0);
-  const TDateTime exit = rtl::EncodeDate(2024, 5, 7);
+  dbbench::OrderPoster poster(db.orders);
   return Millis([&] {
-    for (int i = 0; i < kRows; ++i) {
-      db.orders.Append();
-      f[1]->SetAsInteger(1 + i % 100);
-      f[2]->SetAsInteger(1 + i % 7);
-      f[3]->SetAsDateTime(entry);
-      f[4]->SetAsCurrency(Currency::FromRaw(1234500));
-      f[5]->SetAsInteger(1 + i % 5);
-      f[6]->SetAsDateTime(exit);
-      f[7]->SetAsDateTime(entry);
-      f[8]->SetAsDateTime(entry);
-      f[9]->SetAsBoolean(true);
-      db.orders.Post();
-    }
+    for (int i = 0; i < kRows; ++i) poster.Post(i);
   });
 }
 

@@ -2,13 +2,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
-struct pg_conn;
+namespace db::postgres {
+class Session;
+}
 
-// One connection of quorvel-admin to a PostgreSQL server, through libpq. Values always
-// travel as parameters, never inside the statement text. Every failure raises
+// One connection of quorvel-admin to a PostgreSQL server: the program's own session
+// (db::postgres::Session: timeouts, keep-alives, ISO dates, its Portuguese texts). Values
+// always travel as parameters, never inside the statement text. Every failure raises
 // EDatabaseError in Portuguese; no message holds a password.
 namespace admin {
 
@@ -41,10 +45,10 @@ class PgConnection {
   void Rollback() noexcept;
 
  private:
-  pg_conn* conn_ = nullptr;
+  std::unique_ptr<db::postgres::Session> session_;
 };
 
-// Whether a --db or database argument names a PostgreSQL server.
+// Whether a --db or database argument names a PostgreSQL server: as the program decides.
 bool IsServerUri(const QString& target);
 
 }  // namespace admin

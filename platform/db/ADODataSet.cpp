@@ -202,15 +202,11 @@ QString TADODataSet::QuoteName(const QString& name) const {
 TADODataSet::Writer& TADODataSet::Writing() {
   if (!writer_) {
     writer_ = std::make_unique<Writer>();
-    QStringList names;
-    for (const QString& column : tableColumns_)
-      if (!column.isEmpty()) names << QuoteName(column);
     const QString key = QuoteName(tableColumns_[static_cast<size_t>(keyColumn_)]);
     // Read back inside the write, the row stays as written until the write ends.
     const QString lock = connection_->engine_->LockRowClause();
     writer_->row = connection_->engine_->Prepare(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-            .arg(names.join(QStringLiteral(", ")), QuoteName(updateTable_), key) +
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(StoredColumns(), QuoteName(updateTable_), key) +
         (lock.isEmpty() ? QString() : QLatin1Char(' ') + lock));
     writer_->remove = connection_->engine_->Prepare(
         QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QuoteName(updateTable_), key));
@@ -218,17 +214,26 @@ TADODataSet::Writer& TADODataSet::Writing() {
   return *writer_;
 }
 
+QString TADODataSet::StoredColumns() const {
+  QStringList names;
+  for (const QString& column : tableColumns_)
+    if (!column.isEmpty()) names << QuoteName(column);
+  return names.join(QStringLiteral(", "));
+}
+
+void TADODataSet::ReadStored(const db::Command& command, std::vector<Value>& row) const {
+  int index = 0;
+  for (size_t c = 0; c < tableColumns_.size(); ++c) {
+    if (tableColumns_[c].isEmpty()) continue;
+    row[c] = command.Read(index++, Columns()[c].type);
+  }
+}
+
 bool TADODataSet::ReadRow(const Value& key, std::vector<Value>& row) {
   Statement& stmt = Writing().row;
   stmt->Bind(1, key, Columns()[static_cast<size_t>(keyColumn_)].type);
   const bool found = stmt->Step();
-  if (found) {
-    int index = 0;
-    for (size_t c = 0; c < tableColumns_.size(); ++c) {
-      if (tableColumns_[c].isEmpty()) continue;
-      row[c] = stmt->Read(index++, Columns()[c].type);
-    }
-  }
+  if (found) ReadStored(*stmt, row);
   stmt->Reset();
   return found;
 }
@@ -315,6 +320,8 @@ void TADODataSet::CheckMasterExists(const std::vector<Value>& row) {
 
 void TADODataSet::InternalInsert(std::vector<Value>& row, const std::vector<int>& columns) {
   Writer& writer = Writing();
+  // Where the insert itself gives the row as stored, that saves two round trips to a server.
+  const bool returning = connection_->engine_->InsertReturnsRow();
   auto it = writer.inserts.find(columns);
   if (it == writer.inserts.end()) {
     QStringList names, marks;
@@ -322,11 +329,12 @@ void TADODataSet::InternalInsert(std::vector<Value>& row, const std::vector<int>
       names << QuoteName(tableColumns_[static_cast<size_t>(c)]);
       marks << QStringLiteral("?");
     }
-    const QString sql = columns.empty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(updateTable_))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(QuoteName(updateTable_), names.join(QStringLiteral(", ")),
-                                       marks.join(QStringLiteral(", ")));
+    QString sql = columns.empty()
+                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(updateTable_))
+                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(QuoteName(updateTable_), names.join(QStringLiteral(", ")),
+                                 marks.join(QStringLiteral(", ")));
+    if (returning) sql += QStringLiteral(" RETURNING ") + StoredColumns();
     it = writer.inserts.emplace(columns, connection_->engine_->Prepare(sql)).first;
   }
   Statement& stmt = it->second;
@@ -335,6 +343,14 @@ void TADODataSet::InternalInsert(std::vector<Value>& row, const std::vector<int>
   int index = 1;
   for (int c : columns)
     stmt->Bind(index++, row[static_cast<size_t>(c)], Columns()[static_cast<size_t>(c)].type);
+  if (returning) {
+    std::vector<Value> stored = row;
+    if (stmt->Step()) ReadStored(*stmt, stored);
+    stmt->Reset();
+    transaction.Commit();
+    row = std::move(stored);
+    return;
+  }
   stmt->Run();
   const db::ColumnDef& key = Columns()[static_cast<size_t>(keyColumn_)];
   const int64_t id = key.type == ftAutoInc || row[static_cast<size_t>(keyColumn_)].isNull

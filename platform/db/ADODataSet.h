@@ -6,6 +6,10 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/DataSet.h"
 
+namespace db {
+class Command;
+}
+
 // A data set over one SELECT of the Jet dialect on a TADOConnection.
 //
 // Open runs the statement once and keeps every row (a static snapshot). Column names
@@ -62,6 +66,9 @@ class TADODataSet : public TDataSet {
   Writer& Writing();
   // The table's columns of the row with that key, into row; false when there is none.
   bool ReadRow(const db::Value& key, std::vector<db::Value>& row);
+  // The table's columns as ReadRow and an insert's RETURNING list them.
+  QString StoredColumns() const;
+  void ReadStored(const db::Command& command, std::vector<db::Value>& row) const;
   // Raises when the row is gone, or holds in one of columns another value than oldRow.
   void CheckUnchanged(const std::vector<db::Value>& oldRow, const std::vector<int>& columns,
                       const QString& refusal);

@@ -75,6 +75,9 @@ class Engine {
   virtual int KeyColumnCount(const QString& table) = 0;
   // The key the last INSERT of this session was given by the engine.
   virtual int64_t LastInsertKey() = 0;
+  // True when "INSERT ... RETURNING columns" gives the row as stored, so that an insert
+  // needs no key query and no read-back of its own.
+  virtual bool InsertReturnsRow() const { return false; }
   // Appended to the SELECT that reads a row back inside a write, so that nobody else
   // may change it until the write ends ("" where the write transaction excludes others).
   virtual QString LockRowClause() const = 0;

@@ -11,6 +11,10 @@ PostgresCommand::PostgresCommand(Session& session, Catalog& catalog, const QStri
   isInsert_ = sql_.trimmed().left(6).toUpper() == "INSERT";
 }
 
+PostgresCommand::~PostgresCommand() {
+  session_.Forget(prepared_);
+}
+
 void PostgresCommand::Bind(int index, const Value& value, TFieldType type) {
   if (index < 1 || index > 65535)
     throw EDatabaseError(QStringLiteral("Parâmetro %1 fora do comando SQL.").arg(index));
@@ -25,7 +29,7 @@ void PostgresCommand::Bind(int index, const Value& value, TFieldType type) {
 
 bool PostgresCommand::Step() {
   if (!result_) {
-    result_ = session_.Exec(sql_, parameters_);
+    result_ = session_.Exec(sql_, parameters_, &prepared_);
     row_ = -1;
     if (isInsert_ && inserted_ != nullptr) *inserted_ = true;
   }

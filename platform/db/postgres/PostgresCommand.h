@@ -16,6 +16,7 @@ class Catalog;
 class PostgresCommand : public Command {
  public:
   PostgresCommand(Session& session, Catalog& catalog, const QString& sql, bool* inserted);
+  ~PostgresCommand() override;
 
   void Bind(int index, const Value& value, TFieldType type) override;
   bool Step() override;
@@ -37,6 +38,7 @@ class PostgresCommand : public Command {
   bool isInsert_ = false;
   bool* inserted_;  // the engine's note that this session gave out a key
   Parameters parameters_;
+  Prepared prepared_;
   Result result_;
   Result description_;
   int row_ = -1;

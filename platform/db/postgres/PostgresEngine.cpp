@@ -43,6 +43,7 @@ class PostgresEngine : public Engine {
     return QByteArray(PQgetvalue(result.get(), 0, 0)).toLongLong();
   }
 
+  bool InsertReturnsRow() const override { return true; }
   QString LockRowClause() const override { return QStringLiteral(" FOR UPDATE"); }
   // Reads never wait for writers here; a write's wait is bounded by its own deadline.
   void SetBusyTimeout(int) override {}
@@ -56,15 +57,10 @@ class PostgresEngine : public Engine {
     const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
     const QByteArray timeout = "SET LOCAL lock_timeout = " + QByteArray::number(std::max<int64_t>(left, 1));
     if (depth_ == 0) {
-      session_.Exec("BEGIN");
+      // Sent with the write's first statement: each Post is a write of its own.
+      session_.Begin({timeout});
       session_.SetWriting(true);
       depth_ = 1;
-      try {
-        session_.Exec(timeout);
-      } catch (...) {
-        RollbackWrite();
-        throw;
-      }
       return;
     }
     session_.Exec("SAVEPOINT w" + QByteArray::number(depth_));
@@ -86,6 +82,7 @@ class PostgresEngine : public Engine {
     }
     depth_ = 0;
     session_.SetWriting(false);
+    if (session_.CancelBegin()) return;  // nothing was sent
     session_.Exec("COMMIT");
   }
 
@@ -106,6 +103,7 @@ class PostgresEngine : public Engine {
     depth_ = 0;
     spoiled_ = false;
     session_.SetWriting(false);
+    if (session_.CancelBegin()) return;
     // A connection lost inside the write took the transaction with it: nothing to undo.
     if (PQstatus(Handle()) != CONNECTION_OK) return;
     // Runs while an error is on its way out, so it never raises; a ROLLBACK the server

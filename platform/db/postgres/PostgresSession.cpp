@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <cstring>
+#include <utility>
 
 #include "platform/rtl/Exceptions.h"
 
@@ -168,6 +169,9 @@ void Session::ReviveIfIdleAndBroken() {
 
 void Session::Reset() {
   PQreset(conn_);
+  ++connection_;
+  forgotten_.clear();
+  opening_.clear();
   if (PQstatus(conn_) != CONNECTION_OK) throw EDatabaseError(ConnectMessage(conn_, description_));
   PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
 }
@@ -176,22 +180,112 @@ void Session::Raise(const PGresult* result) {
   throw EDatabaseError(ErrorMessage(result, conn_, description_));
 }
 
-Result Session::Exec(const QByteArray& sql, const Parameters& parameters) {
+Result Session::Run(const QByteArray& sql, const std::vector<const char*>& values, Prepared* prepared) {
+  if (!opening_.empty()) return RunAfterBegin(sql, values, prepared);
+  const int count = static_cast<int>(values.size());
+  if (prepared == nullptr || ++prepared->runs < 2)
+    return Result(PQexecParams(conn_, sql.constData(), count, nullptr, values.data(), nullptr, nullptr, 0));
+  if (prepared->connection != connection_) {
+    if (prepared->name.isEmpty()) prepared->name = "q" + QByteArray::number(++names_);
+    Result made(PQprepare(conn_, prepared->name.constData(), sql.constData(), 0, nullptr));
+    if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) return made;
+    prepared->connection = connection_;
+  }
+  return Result(PQexecPrepared(conn_, prepared->name.constData(), count, values.data(), nullptr, nullptr, 0));
+}
+
+// BEGIN, its settings and the statement in one round trip: the first failure is the
+// answer (what follows it the server skips).
+Result Session::RunAfterBegin(const QByteArray& sql, const std::vector<const char*>& values,
+                              Prepared* prepared) {
+  const std::vector<QByteArray> opening = std::exchange(opening_, {});
+  const int count = static_cast<int>(values.size());
+  const bool named = prepared != nullptr && ++prepared->runs >= 2;
+  const bool preparing = named && prepared->connection != connection_;
+  if (named && prepared->name.isEmpty()) prepared->name = "q" + QByteArray::number(++names_);
+  if (PQenterPipelineMode(conn_) == 0) return Result();
+  bool sent = true;
+  int queries = 0;
+  for (const QByteArray& statement : opening) {
+    sent = sent && PQsendQueryParams(conn_, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    ++queries;
+  }
+  if (preparing) {
+    sent = sent && PQsendPrepare(conn_, prepared->name.constData(), sql.constData(), 0, nullptr);
+    ++queries;
+  }
+  sent =
+      sent &&
+      (named
+           ? PQsendQueryPrepared(conn_, prepared->name.constData(), count, values.data(), nullptr, nullptr, 0)
+           : PQsendQueryParams(conn_, sql.constData(), count, nullptr, values.data(), nullptr, nullptr, 0));
+  ++queries;
+  sent = sent && PQpipelineSync(conn_);
+  Result failure, last;
+  for (int i = 0; sent && i < queries; ++i) {
+    Result result(PQgetResult(conn_));
+    if (!result) {
+      sent = false;
+      break;
+    }
+    while (PGresult* end = PQgetResult(conn_)) PQclear(end);  // each query's results end with a null
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (!failure && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+      failure = std::move(result);
+    else if (i == queries - 1)
+      last = std::move(result);
+  }
+  if (sent) PQclear(PQgetResult(conn_));  // the sync's own result
+  PQexitPipelineMode(conn_);
+  if (!sent || failure) return failure;
+  if (preparing) prepared->connection = connection_;
+  return last;
+}
+
+void Session::Begin(std::vector<QByteArray> opening) {
+  if (!InTransaction()) ReviveIfIdleAndBroken();
+  opening.insert(opening.begin(), QByteArray("BEGIN"));
+  opening_ = std::move(opening);
+}
+
+bool Session::CancelBegin() {
+  const bool pending = !opening_.empty();
+  opening_.clear();
+  return pending;
+}
+
+void Session::SendBegin() {
+  // For the few calls that cannot go in a pipeline.
+  for (const QByteArray& statement : std::exchange(opening_, {})) {
+    Result result(PQexec(conn_, statement.constData()));
+    if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) Raise(result.get());
+  }
+}
+
+void Session::Forget(const Prepared& prepared) {
+  if (prepared.connection == connection_) forgotten_ += "DEALLOCATE " + prepared.name + ";";
+}
+
+void Session::ReleaseForgotten() {
+  // Between transactions only, so that a refusal can spoil none.
+  if (forgotten_.isEmpty() || PQtransactionStatus(conn_) != PQTRANS_IDLE) return;
+  PQclear(PQexec(conn_, forgotten_.constData()));
+  forgotten_.clear();
+}
+
+Result Session::Exec(const QByteArray& sql, const Parameters& parameters, Prepared* prepared) {
   const bool idle = !InTransaction();
   if (idle) ReviveIfIdleAndBroken();
+  ReleaseForgotten();
   std::vector<const char*> values(parameters.texts.size());
   for (size_t i = 0; i < values.size(); ++i)
     values[i] = parameters.nulls[i] ? nullptr : parameters.texts[i].constData();
-  auto run = [&] {
-    return Result(PQexecParams(conn_, sql.constData(), static_cast<int>(values.size()), nullptr,
-                               values.data(), nullptr, nullptr, 0));
-  };
-  Result result = run();
+  Result result = Run(sql, values, prepared);
   ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && idle && PQstatus(conn_) == CONNECTION_BAD &&
       IsRead(sql)) {
     Reset();
-    result = run();
+    result = Run(sql, values, prepared);
     status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   }
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) Raise(result.get());
@@ -200,6 +294,7 @@ Result Session::Exec(const QByteArray& sql, const Parameters& parameters) {
 
 Result Session::Describe(const QByteArray& sql) {
   if (!InTransaction()) ReviveIfIdleAndBroken();
+  SendBegin();
   Result prepared(PQprepare(conn_, "", sql.constData(), 0, nullptr));
   if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
     if (!InTransaction() && PQstatus(conn_) == CONNECTION_BAD) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Internal to platform/db/postgres: one libpq connection, its errors in Portuguese and
-// its reconnection.
+// One libpq connection, its errors in Portuguese and its reconnection: the engine's, and
+// quorvel-admin's (tools/PgConnection), so that both connect and word failures alike.
 
 #include <libpq-fe.h>
 
@@ -30,6 +30,14 @@ QString ErrorMessage(const PGresult* result, PGconn* conn, const QString& where)
 // Portuguese text for a connection that could not be opened.
 QString ConnectMessage(PGconn* conn, const QString& where);
 
+// A statement reused across runs, kept prepared on the server under a name of its own
+// once it runs a second time; prepared again after a reconnection.
+struct Prepared {
+  QByteArray name;
+  unsigned connection = 0;  // the connection it was prepared on, 0 for none
+  int runs = 0;
+};
+
 class Session {
  public:
   // uri: postgresql://host:port/database?user=name (any libpq URI or key=value string).
@@ -44,7 +52,18 @@ class Session {
   // again first; one lost during a read outside a transaction is opened again and the
   // read repeated. Inside a transaction a lost connection raises: the transaction died
   // with it. Raises EDatabaseError.
-  Result Exec(const QByteArray& sql, const Parameters& parameters = {});
+  // With prepared, a statement run more than once is parsed and planned once per
+  // connection.
+  Result Exec(const QByteArray& sql, const Parameters& parameters = {}, Prepared* prepared = nullptr);
+  // Opens a write: BEGIN and the statements given are sent with the next statement, in
+  // the same round trip (libpq's pipeline), so that a Post costs one less. A connection
+  // found broken while idle is opened again first.
+  void Begin(std::vector<QByteArray> opening);
+  // True when the write opened by Begin never reached the server (nothing to end there);
+  // forgets it.
+  bool CancelBegin();
+  // The statement's server-side copy is released before the next statement.
+  void Forget(const Prepared& prepared);
   // The columns a statement gives, without running it.
   Result Describe(const QByteArray& sql);
 
@@ -59,11 +78,19 @@ class Session {
  private:
   void ReviveIfIdleAndBroken();
   void Reset();
+  Result Run(const QByteArray& sql, const std::vector<const char*>& values, Prepared* prepared);
+  Result RunAfterBegin(const QByteArray& sql, const std::vector<const char*>& values, Prepared* prepared);
+  void SendBegin();
+  void ReleaseForgotten();
   [[noreturn]] void Raise(const PGresult* result);
 
   PGconn* conn_ = nullptr;
   bool writing_ = false;
   QString description_;
+  unsigned connection_ = 1;  // counts reconnections: prepared statements die with a connection
+  int names_ = 0;
+  QByteArray forgotten_;             // DEALLOCATE statements still to send
+  std::vector<QByteArray> opening_;  // BEGIN and its settings, until the next statement
 };
 
 }  // namespace db::postgres

@@ -67,6 +67,31 @@ TEST_F(PostgresConnectionTest, DataSetsReadInsertEditAndDeleteThroughTheConnecti
 }
 
 // A second operator's change between reading and saving is refused, as on a file.
+// An insert gives back the row as the server stored it: the key it numbered and the
+// values rounded to the column's type.
+TEST_F(PostgresConnectionTest, APostedRowShowsWhatTheServerStored) {
+  TADOConnection connection;
+  Connect(connection, uri_);
+  TADODataSet orders;
+  orders.SetConnection(&connection);
+  orders.SetCommandText(QStringLiteral("SELECT id, vlr_total, status FROM OrdensServico"));
+  orders.Open();
+  const struct {
+    double total;
+    int key;
+    const char* stored;
+  } cases[] = {{10.5, 1, "10.5"}, {1.123456, 2, "1.1235"}, {7, 3, "7"}};
+  for (const auto& c : cases) {
+    orders.Append();
+    orders.FieldByName(QStringLiteral("vlr_total"))->SetAsFloat(c.total);
+    orders.Post();
+    EXPECT_EQ(orders.FieldByName(QStringLiteral("id"))->AsInteger(), c.key) << c.stored;
+    EXPECT_EQ(QLocale::c().toString(orders.FieldByName(QStringLiteral("vlr_total"))->AsFloat()),
+              QString::fromLatin1(c.stored));
+  }
+  EXPECT_EQ(Count(*engine_, QStringLiteral("OrdensServico")), 3);
+}
+
 TEST_F(PostgresConnectionTest, AChangeByAnotherSessionIsRefusedAndNothingIsWritten) {
   TADOConnection mine, theirs;
   Connect(mine, uri_);

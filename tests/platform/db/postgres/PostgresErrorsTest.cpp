@@ -158,4 +158,58 @@ TEST_F(PostgresErrorsTest, ReconnectsAfterTheServerRestarts) {
   EXPECT_EQ(Count(*Open(), QStringLiteral("Clientes")), 2);
 }
 
+// A write's BEGIN travels with its first statement: a refusal of that statement is
+// worded by its own cause and undone, and a write that sent nothing ends cleanly.
+TEST_F(PostgresErrorsTest, AWritesFirstStatementCarriesItsBegin) {
+  const auto write = [&](const char* sql, bool commit) {
+    engine_->BeginWrite(Clock::now() + std::chrono::seconds(5));
+    const QString message =
+        sql == nullptr ? QString() : MessageOf([&] { engine_->Execute(QString::fromUtf8(sql)); });
+    if (commit && message.isEmpty())
+      engine_->CommitWrite();
+    else
+      engine_->RollbackWrite();
+    EXPECT_FALSE(engine_->InTransaction());
+    return message;
+  };
+  EXPECT_EQ(write("INSERT INTO Clientes (id, nome) VALUES (1, 'Ana')", true), QString());
+  const QString refused = write("INSERT INTO Clientes (id, nome) VALUES (1, 'Bia')", true);
+  EXPECT_TRUE(refused.startsWith(QStringLiteral("O banco de dados recusou a gravação por uma restrição")))
+      << Std(refused);
+  EXPECT_EQ(write(nullptr, true), QString());
+  EXPECT_EQ(write(nullptr, false), QString());
+  EXPECT_EQ(write("INSERT INTO Clientes (id, nome) VALUES (2, 'Cris')", false), QString());
+  EXPECT_EQ(write("INSERT INTO Clientes (id, nome) VALUES (3, 'Davi')", true), QString());
+  EXPECT_EQ(Texts(*Open(), QStringLiteral("SELECT nome FROM Clientes ORDER BY id")),
+            (QStringList{"Ana", "Davi"}));
+}
+
+// A statement run again and again is parsed once per connection: the server keeps it
+// prepared, prepares it again after a reconnection, and releases it once it is dropped.
+TEST_F(PostgresErrorsTest, AStatementRunManyTimesSurvivesAReconnection) {
+  engine_->Execute(QStringLiteral("INSERT INTO Clientes (nome) VALUES ('Ana'), ('Bia')"));
+  auto command =
+      engine_->Prepare(engine_->Translate(QStringLiteral("SELECT nome FROM Clientes WHERE id = ?")));
+  auto nameOf = [&](int id) {
+    command->Bind(1, Value::Int(id), ftInteger);
+    const QString name = command->Step() ? command->Read(0, ftWideString).s : QStringLiteral("-");
+    command->Reset();
+    return name;
+  };
+  const QString kept = QStringLiteral("SELECT count(*) FROM pg_prepared_statements");
+  EXPECT_EQ(nameOf(1), QStringLiteral("Ana"));
+  EXPECT_EQ(nameOf(2), QStringLiteral("Bia"));
+  EXPECT_EQ(nameOf(3), QStringLiteral("-"));
+  EXPECT_EQ(Texts(*engine_, kept), QStringList{"1"});
+  ASSERT_TRUE(PostgresServer::Instance().Restart()) << Std(PostgresServer::Instance().Error());
+  EXPECT_EQ(nameOf(2), QStringLiteral("Bia"));
+  EXPECT_EQ(nameOf(1), QStringLiteral("Ana"));
+  command.reset();
+  EXPECT_EQ(Texts(*engine_, kept), QStringList{"0"});
+  engine_->BeginWrite(Clock::now() + std::chrono::seconds(5));
+  engine_->Execute(QStringLiteral("INSERT INTO Clientes (nome) VALUES ('Cris')"));
+  engine_->CommitWrite();
+  EXPECT_EQ(Count(*Open(), QStringLiteral("Clientes")), 3);
+}
+
 }  // namespace
