@@ -37,6 +37,14 @@ struct ShopDatabase {
   // Runs a statement of the system's dialect through a connection of its own; gives the
   // rows it touched.
   int Execute(const QString& jetSql) const;
+  // Rows given their ids explicitly leave the server's identities behind (the file's
+  // auto-numbers follow the highest id by themselves): moves each past the highest id.
+  void SyncAutoNumbers() const;
+  // The engine's own SQL (several statements allowed), for what the dialect has no words
+  // for (triggers): on the server as its superuser. Raises EDatabaseError on failure.
+  void ExecuteNative(const QString& sql) const;
+  // The server database's name ("" for the file).
+  QString DatabaseName() const;
 };
 
 // The five tables (with the demonstration rows when demo) as a file folder/name.db, or as

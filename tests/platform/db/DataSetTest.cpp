@@ -38,7 +38,7 @@ QString Sqlite3Cli(const QString& path, const QString& sql) {
 
 }  // namespace
 
-class DataSetTest : public dbtest::DbTest {
+class DataSetTest : public dbtest::DbTestOnBoth {
  protected:
   void SetUp() override {
     DbTest::SetUp();
@@ -46,7 +46,16 @@ class DataSetTest : public dbtest::DbTest {
   }
 };
 
-TEST_F(DataSetTest, OrderListIsNamedAndTypedAsJetDoes) {
+// What is about the SQLite file itself: its locks, its pages.
+class DataSetFileTest : public DataSetTest {
+ protected:
+  testsupport::Provider Engine() const override { return testsupport::Provider::Sqlite; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, DataSetTest, ::testing::ValuesIn(testsupport::BothProviders()),
+                         testsupport::ProviderParamName());
+
+TEST_P(DataSetTest, OrderListIsNamedAndTypedAsJetDoes) {
   TADODataSet* ds = OpenQuery(QString::fromUtf8(kOrderList), QStringLiteral("adsOS"));
   EXPECT_EQ(FieldNames(*ds),
             QStringList({"id", "c.nome", "u.nome", "dt_entrada", "dt_saida", "vlr_total", "status"}));
@@ -66,7 +75,7 @@ TEST_F(DataSetTest, OrderListIsNamedAndTypedAsJetDoes) {
   EXPECT_EQ(ds->State(), dsBrowse);
 }
 
-TEST_F(DataSetTest, ColumnsOfTheTablesGetTheirKindsAndValues) {
+TEST_P(DataSetTest, ColumnsOfTheTablesGetTheirKindsAndValues) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT * FROM ORDENSSERVICO WHERE ID = 2"));
   EXPECT_EQ(FieldNames(*ds), QStringList({"id", "cliente_id", "user_id", "dt_entrada", "vlr_total",
                                           "user_recept_id", "dt_saida", "dt_create", "dt_alt", "status"}));
@@ -87,13 +96,14 @@ TEST_F(DataSetTest, ColumnsOfTheTablesGetTheirKindsAndValues) {
   EXPECT_EQ(FieldNames(*names), QStringList({"id", "nome"}));  // the column's own name, compared without case
   EXPECT_EQ(names->RecordCount(), 1);
   TADODataSet* aliases =
-      OpenQuery(QStringLiteral("SELECT nome AS cliente, COUNT(*) AS n, 1.5 FROM Clientes"));
+      OpenQuery(QStringLiteral("SELECT nome AS cliente, COUNT(*) AS n, 1.5 FROM Clientes GROUP BY nome"));
   EXPECT_EQ(FieldNames(*aliases).mid(0, 2), QStringList({"cliente", "n"}));
   EXPECT_EQ(aliases->Fields(1)->DataType(), ftInteger);
-  EXPECT_EQ(aliases->Fields(2)->DataType(), ftFloat);
+  // The server types a decimal literal as numeric, which reads as currency.
+  EXPECT_EQ(aliases->Fields(2)->DataType(), OnServer() ? ftBCD : ftFloat);
 }
 
-TEST_F(DataSetTest, NavigatesLocatesAndReadsRowsWithoutMovingTheCursor) {
+TEST_P(DataSetTest, NavigatesLocatesAndReadsRowsWithoutMovingTheCursor) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes ORDER BY id"));
   EXPECT_TRUE(ds->Bof());
   EXPECT_EQ(ds->RecNo(), 1);
@@ -126,7 +136,7 @@ TEST_F(DataSetTest, NavigatesLocatesAndReadsRowsWithoutMovingTheCursor) {
   EXPECT_EQ(ds->RecNo(), 1);
 }
 
-TEST_F(DataSetTest, EditsAndInsertsRoundTripThroughTheFile) {
+TEST_P(DataSetTest, EditsAndInsertsRoundTripThroughTheFile) {
   TADODataSet* ds = OpenQuery(QStringLiteral("select * from OrdensServico"));
   ds->Append();
   EXPECT_EQ(ds->State(), dsInsert);
@@ -154,6 +164,7 @@ TEST_F(DataSetTest, EditsAndInsertsRoundTripThroughTheFile) {
   EXPECT_TRUE(again->FieldByName(QStringLiteral("user_id"))->IsNull());
 
   // What another tool sees: readable dates, plain amounts, yes/no as -1 and 0.
+  if (OnServer()) return;
   EXPECT_EQ(Sqlite3Cli(path_, QStringLiteral(
                                   "SELECT dt_entrada, vlr_total, status FROM OrdensServico WHERE id = 4")),
             QStringLiteral("2024-12-31 23:59:58.250|9876.5432|-1"));
@@ -162,15 +173,19 @@ TEST_F(DataSetTest, EditsAndInsertsRoundTripThroughTheFile) {
       QStringLiteral("10.1|NULL"));
 }
 
-TEST_F(DataSetTest, RefusedPostKeepsEverythingTypedAndCanBeRetried) {
-  Exec(
-      QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON Clientes WHEN NEW.nome = 'proibido' "
-                     "BEGIN SELECT RAISE(ABORT, 'nome proibido'); END;"));
+TEST_P(DataSetTest, RefusedPostKeepsEverythingTypedAndCanBeRetried) {
+  ExecNative(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON Clientes WHEN NEW.nome = 'proibido' "
+                            "BEGIN SELECT RAISE(ABORT, 'nome proibido'); END;"),
+             QStringLiteral("CREATE FUNCTION recusa() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                            "IF NEW.nome = 'proibido' THEN RAISE EXCEPTION 'nome proibido'; END IF; "
+                            "RETURN NEW; END $$; CREATE TRIGGER recusa BEFORE INSERT ON Clientes "
+                            "FOR EACH ROW EXECUTE FUNCTION recusa();"));
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome, telefone FROM Clientes;"));
   ds->Append();
   ds->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("proibido"));
   ds->FieldByName(QStringLiteral("telefone"))->SetAsString(QStringLiteral("5555"));
-  EXPECT_TRUE(DatabaseErrorOf([&] { ds->Post(); }).contains(QStringLiteral("recusou")));
+  const QString refusal = DatabaseErrorOf([&] { ds->Post(); });
+  EXPECT_TRUE(refusal.contains(QStringLiteral("recusou"))) << refusal.toStdString();
   EXPECT_EQ(ds->State(), dsInsert);
   EXPECT_EQ(ds->FieldByName(QStringLiteral("telefone"))->AsString(), QStringLiteral("5555"));
   EXPECT_EQ(ds->RecordCount(), 3);
@@ -180,7 +195,7 @@ TEST_F(DataSetTest, RefusedPostKeepsEverythingTypedAndCanBeRetried) {
             QStringLiteral("5555"));
 }
 
-TEST_F(DataSetTest, UpdateOfARowAnotherProgramDeletedIsRefused) {
+TEST_P(DataSetTest, UpdateOfARowAnotherProgramDeletedIsRefused) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes"));
   ds->Edit();
   ds->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Ana Maria"));
@@ -192,7 +207,7 @@ TEST_F(DataSetTest, UpdateOfARowAnotherProgramDeletedIsRefused) {
             QStringLiteral("1"));  // nothing re-created
 }
 
-TEST_F(DataSetTest, WriteBlockedByAnotherProgramWaitsThenFailsWithoutLoss) {
+TEST_F(DataSetFileTest, WriteBlockedByAnotherProgramWaitsThenFailsWithoutLoss) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes"));
   dbtest::RawDb other(path_);
   other.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
@@ -205,9 +220,9 @@ TEST_F(DataSetTest, WriteBlockedByAnotherProgramWaitsThenFailsWithoutLoss) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT nome FROM Clientes WHERE id = 1")), QStringLiteral("Ana Paula"));
 }
 
-TEST_F(DataSetTest, FullDiskRefusesThePostAndKeepsTheRow) {
+TEST_F(DataSetFileTest, FullDiskRefusesThePostAndKeepsTheRow) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes"));
-  const int pages = Scalar(QStringLiteral("PRAGMA page_count")).toInt();
+  const int pages = dbtest::RawDb(path_).Scalar(QStringLiteral("PRAGMA page_count")).toInt();
   connection_->Execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
   ds->Append();
   const QString big(200, QLatin1Char('x'));
@@ -226,7 +241,7 @@ TEST_F(DataSetTest, FullDiskRefusesThePostAndKeepsTheRow) {
   EXPECT_EQ(ds->FieldByName(QStringLiteral("nome"))->AsString(), big);
 }
 
-TEST_F(DataSetTest, FieldSettersCheckStateKindAndSize) {
+TEST_P(DataSetTest, FieldSettersCheckStateKindAndSize) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT * FROM itens_os"));
   TField* qtde = ds->FieldByName(QStringLiteral("item_qtde"));
   EXPECT_EQ(DatabaseErrorOf([&] { qtde->SetAsFloat(2); }),
@@ -267,7 +282,7 @@ TEST_F(DataSetTest, FieldSettersCheckStateKindAndSize) {
   EXPECT_EQ(qtde->AsFloat(), 1.0);
 }
 
-TEST_F(DataSetTest, RequiredFieldIsCheckedAtPost) {
+TEST_P(DataSetTest, RequiredFieldIsCheckedAtPost) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT * FROM itens_os WHERE OS_ID = 7"));
   ds->FieldByName(QStringLiteral("os_id"))->SetRequired(true);
   ds->Append();
@@ -280,7 +295,7 @@ TEST_F(DataSetTest, RequiredFieldIsCheckedAtPost) {
 
 // Numbers sort without extracted keys: ties keep the rows' own order, nulls come first
 // ascending and last descending, as with texts.
-TEST_F(DataSetTest, NumericSortIsStableWithNulls) {
+TEST_P(DataSetTest, NumericSortIsStableWithNulls) {
   Exec(
       QStringLiteral("INSERT INTO OrdensServico (id, cliente_id, vlr_total, dt_entrada) VALUES "
                      "(101, 2, 10, '2024-01-02'), (102, NULL, 5, '2024-01-01'), (103, 2, 5, NULL), "
@@ -305,7 +320,7 @@ TEST_F(DataSetTest, NumericSortIsStableWithNulls) {
   }
 }
 
-TEST_F(DataSetTest, SortOrdersTheSnapshotOnTheClient) {
+TEST_P(DataSetTest, SortOrdersTheSnapshotOnTheClient) {
   Exec(QStringLiteral("INSERT INTO Clientes (id, nome) VALUES (3, 'ana'), (4, NULL), (5, 'carla')"));
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes"));
   auto ids = [&] {
@@ -331,7 +346,7 @@ TEST_F(DataSetTest, SortOrdersTheSnapshotOnTheClient) {
   EXPECT_EQ(ds->FieldByName(QStringLiteral("id"))->AsInteger(), 5);  // the cursor moved with the row
 }
 
-TEST_F(DataSetTest, PersistentFieldsBindByNameAndAreTheOnlyFields) {
+TEST_P(DataSetTest, PersistentFieldsBindByNameAndAreTheOnlyFields) {
   TADODataSet* ds =
       NewQuery(QStringLiteral("SELECT id, nome, telefone FROM Clientes;"), QStringLiteral("adsClientes"));
   auto* id = new TAutoIncField(&owner_);
@@ -370,7 +385,7 @@ TEST_F(DataSetTest, PersistentFieldsBindByNameAndAreTheOnlyFields) {
   EXPECT_EQ(ds->FieldCount(), 2);
 }
 
-TEST_F(DataSetTest, DeleteRemovesTheRowAndAnAbortInBeforeDeleteKeepsIt) {
+TEST_P(DataSetTest, DeleteRemovesTheRowAndAnAbortInBeforeDeleteKeepsIt) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes"));
   bool confirm = false;
   ds->BeforeDelete = [&](TDataSet&) {
@@ -382,7 +397,8 @@ TEST_F(DataSetTest, DeleteRemovesTheRowAndAnAbortInBeforeDeleteKeepsIt) {
   ds->Delete();
   EXPECT_EQ(ds->RecordCount(), 1);
   EXPECT_EQ(ds->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("Bruno"));
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT group_concat(id) FROM Clientes")), QStringLiteral("2"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM Clientes")), QStringLiteral("1"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT id FROM Clientes")), QStringLiteral("2"));
   Exec(QStringLiteral("DELETE FROM Clientes"));
   // Already gone elsewhere: it leaves the list all the same, and the operator is told.
   try {
@@ -396,7 +412,7 @@ TEST_F(DataSetTest, DeleteRemovesTheRowAndAnAbortInBeforeDeleteKeepsIt) {
   EXPECT_THROW(ds->Delete(), EDatabaseError);
 }
 
-TEST_F(DataSetTest, RefreshRereadsAndKeepsTheCurrentRow) {
+TEST_P(DataSetTest, RefreshRereadsAndKeepsTheCurrentRow) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes"));
   TField* nome = ds->FieldByName(QStringLiteral("nome"));
   ds->Last();
