@@ -96,8 +96,9 @@ void ShopDatabase::SyncAutoNumbers() const {
   if (!IsServer()) return;
   QString sql;
   for (const char* table : {"clientes", "users", "servicos", "ordensservico", "itens_os"})
-    sql += QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), coalesce(max(id), 0) + 1, false) "
-                          "FROM %1;")
+    sql += QStringLiteral(
+               "SELECT setval(pg_get_serial_sequence('%1', 'id'), coalesce(max(id), 0) + 1, false) "
+               "FROM %1;")
                .arg(QLatin1String(table));
   Run(RunningServer(), DatabaseName(), sql);
 }
@@ -106,9 +107,9 @@ void ShopDatabase::ExecuteNative(const QString& sql) const {
   if (IsServer()) return Run(RunningServer(), DatabaseName(), sql);
   sqlite3* db = nullptr;
   char* error = nullptr;
-  const bool ok = sqlite3_open_v2(dataSource.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-                      SQLITE_OK &&
-                  sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK;
+  const bool ok =
+      sqlite3_open_v2(dataSource.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK;
   const QString message = QString::fromUtf8(error != nullptr ? error : sqlite3_errmsg(db));
   sqlite3_free(error);
   sqlite3_close_v2(db);

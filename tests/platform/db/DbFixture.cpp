@@ -75,8 +75,8 @@ void DbTest::SetUp() {
     CreateDatabase(path_);
     shop_.dataSource = path_;
   } else {
-    shop_ = testsupport::CreateShopDatabase(Engine(), folder_.Folder(), testsupport::CurrentTestDatabaseName(),
-                                            false);
+    shop_ = testsupport::CreateShopDatabase(Engine(), folder_.Folder(),
+                                            testsupport::CurrentTestDatabaseName(), false);
     path_ = shop_.dataSource;
   }
   connection_ = new TADOConnection(&owner_);
