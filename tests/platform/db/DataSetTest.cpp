@@ -99,8 +99,14 @@ TEST_P(DataSetTest, ColumnsOfTheTablesGetTheirKindsAndValues) {
       OpenQuery(QStringLiteral("SELECT nome AS cliente, COUNT(*) AS n, 1.5 FROM Clientes GROUP BY nome"));
   EXPECT_EQ(FieldNames(*aliases).mid(0, 2), QStringList({"cliente", "n"}));
   EXPECT_EQ(aliases->Fields(1)->DataType(), ftInteger);
-  // The server types a decimal literal as numeric, which reads as currency.
-  EXPECT_EQ(aliases->Fields(2)->DataType(), OnServer() ? ftBCD : ftFloat);
+  EXPECT_EQ(aliases->Fields(2)->DataType(), ftFloat);
+  // Computed amounts keep their decimals; a stored amount stays currency.
+  TADODataSet* computed = OpenQuery(QStringLiteral(
+      "SELECT 1.0 / 3 AS terco, SUM(vlr_total) AS soma, MAX(vlr_total) AS maior FROM OrdensServico"));
+  EXPECT_EQ(computed->FieldByName(QStringLiteral("terco"))->DataType(), ftFloat);
+  EXPECT_NEAR(computed->FieldByName(QStringLiteral("terco"))->AsFloat(), 1.0 / 3, 1e-12);
+  EXPECT_NEAR(computed->FieldByName(QStringLiteral("soma"))->AsFloat(), 1385.0678, 1e-9);
+  EXPECT_EQ(computed->FieldByName(QStringLiteral("maior"))->AsCurrency(), Currency::FromRaw(12345678));
 }
 
 TEST_P(DataSetTest, NavigatesLocatesAndReadsRowsWithoutMovingTheCursor) {
