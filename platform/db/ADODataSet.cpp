@@ -72,7 +72,8 @@ void TADODataSet::InternalOpen(db::RowStore& store, std::vector<db::ColumnDef>& 
   if (count == 0)
     DatabaseError(QStringLiteral("O comando do conjunto de dados '%1' não devolve linhas.").arg(Name()));
 
-  const std::vector<db::jet::SelectItem> items = db::jet::ParseSelectList(sql);
+  // The names as written: the server's dialect folds quoted names to lower case.
+  const std::vector<db::jet::SelectItem> items = db::jet::ParseSelectList(commandText_);
   bool oneToOne = static_cast<int>(items.size()) == count;
   for (const auto& item : items) oneToOne = oneToOne && !item.star;
   const db::jet::SourceInfo source = db::jet::ParseSource(sql);

@@ -429,3 +429,12 @@ TEST_P(DataSetTest, RefreshRereadsAndKeepsTheCurrentRow) {
   EXPECT_EQ(ds->FieldByName(QStringLiteral("nome")), nome);  // the same field objects
   EXPECT_EQ(nome->AsString(), QStringLiteral("Beto"));
 }
+
+// Aliases keep their letters as written on both engines, brackets and all.
+TEST_P(DataSetTest, AliasesAreNamedAsWritten) {
+  TADODataSet* ds = OpenQuery(
+      QStringLiteral("SELECT nome AS Cliente, telefone AS [Fone Fixo], COUNT(*) AS Total, Clientes.ID FROM "
+                     "Clientes GROUP BY nome, telefone, Clientes.id ORDER BY Nome DESC"));
+  EXPECT_EQ(FieldNames(*ds), QStringList({"Cliente", "Fone Fixo", "Total", "id"}));
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("cliente"))->AsString(), QStringLiteral("Bruno"));
+}
