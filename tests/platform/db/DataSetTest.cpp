@@ -438,3 +438,42 @@ TEST_P(DataSetTest, AliasesAreNamedAsWritten) {
   EXPECT_EQ(FieldNames(*ds), QStringList({"Cliente", "Fone Fixo", "Total", "id"}));
   EXPECT_EQ(ds->FieldByName(QStringLiteral("cliente"))->AsString(), QStringLiteral("Bruno"));
 }
+
+// The statements the program writes select, order and compare alike on both engines:
+// without case, accents in Portuguese order, dates and yes/no from Jet's literals.
+TEST_P(DataSetTest, FiltersAndOrdersGiveTheSameRowsOnBothEngines) {
+  Exec(
+      QStringLiteral("INSERT INTO Clientes (nome, telefone) VALUES ('álvaro', '3'), ('Érica', ''), ('zeca', "
+                     "NULL), ('ANA', '4')"));
+  const struct {
+    const char* sql;
+    const char* rows;
+  } cases[] = {
+      {"SELECT nome FROM Clientes ORDER BY nome", "álvaro,Ana,ANA,Bruno,Érica,zeca"},
+      {"SELECT nome FROM Clientes ORDER BY nome DESC", "zeca,Érica,Bruno,Ana,ANA,álvaro"},
+      {"SELECT nome FROM Clientes WHERE nome LIKE \"a%\" ORDER BY id", "Ana,ANA"},
+      {"SELECT nome FROM Clientes WHERE nome = \"ana\" ORDER BY id", "Ana,ANA"},
+      {"SELECT nome FROM Clientes WHERE telefone = \"\" ORDER BY id", "Érica"},
+      {"SELECT id FROM OrdensServico WHERE dt_entrada >= \"2024-04-01\" ORDER BY id", "2,3"},
+      {"SELECT id FROM OrdensServico WHERE dt_entrada BETWEEN \"2024-03-01\" AND \"2024-04-01 23:59:59\" "
+       "ORDER BY id",
+       "1,2"},
+      {"SELECT id FROM OrdensServico WHERE status = TRUE ORDER BY id", "1,3"},
+      {"SELECT id FROM OrdensServico WHERE vlr_total > 100 ORDER BY vlr_total DESC", "2,1"},
+      {"SELECT nome FROM CLIENTES WHERE ID IN (SELECT CLIENTE_ID FROM ORDENSSERVICO) ORDER BY NOME",
+       "Ana,Bruno"},
+      {"SELECT os.id, c.nome FROM OrdensServico os INNER JOIN Clientes c ON c.id = os.cliente_id ORDER BY "
+       "c.nome",
+       "1|Ana,2|Bruno"},
+  };
+  for (const auto& c : cases) {
+    TADODataSet* ds = OpenQuery(QString::fromUtf8(c.sql));
+    QStringList rows;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      QStringList row;
+      for (int f = 0; f < ds->FieldCount(); ++f) row << ds->Fields(f)->AsString();
+      rows << row.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(rows.join(QLatin1Char(',')), QString::fromUtf8(c.rows)) << c.sql;
+  }
+}
