@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -10,6 +10,7 @@
 #include "fontes/controler/Controller.User.h"
 #include "fontes/dados/uDM.h"
 #include "platform/db/ADODataSet.h"
+#include "platform/db/EngineFactory.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -81,7 +82,7 @@ class ControllerTest : public ::testing::TestWithParam<testsupport::Provider> {
  protected:
   void SetUp() override {
     seen = EditorView();
-    shop_ = testsupport::CreateShopDatabase(Engine(), exe_.Folder(), testsupport::CurrentTestDatabaseName(),
+    shop_ = testsupport::CreateShopDatabase(GetParam(), exe_.Folder(), testsupport::CurrentTestDatabaseName(),
                                             true);
     shop_.WriteConfig(exe_.Folder());
     app_.CreateForm(DM);
@@ -97,17 +98,9 @@ class ControllerTest : public ::testing::TestWithParam<testsupport::Provider> {
     return ds.Fields(0)->AsInteger();
   }
 
-  virtual testsupport::Provider Engine() const { return GetParam(); }
-
   testsupport::ScopedExeFolder exe_;
   testsupport::ShopDatabase shop_;
   TApplication app_;
-};
-
-// Another program's write lock on the SQLite file.
-class ControllerFileTest : public ControllerTest {
- protected:
-  testsupport::Provider Engine() const override { return testsupport::Provider::Sqlite; }
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, ControllerTest, ::testing::ValuesIn(testsupport::BothProviders()),
@@ -180,19 +173,21 @@ TEST_P(ControllerTest, ExcluirDeletesAnExistingOrderAndLeavesItsItems) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM itens_os WHERE os_id = 2"), 1);
 }
 
-TEST_F(ControllerFileTest, ExcluirAnswersFalseWhenTheDeleteFails) {
-  // Another program is writing: reading goes on, writing waits and gives up.
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(shop_.dataSource.toUtf8().constData(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+TEST_P(ControllerTest, ExcluirAnswersFalseWhenTheDeleteFails) {
+  // Another program is writing the order: reading goes on, writing waits and gives up.
+  db::EngineRequest request;
+  request.dataSource = shop_.dataSource;
+  request.password = shop_.password;
+  const auto other = db::OpenEngine(request);
+  other->BeginWrite(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+  other->Execute(other->Translate(QStringLiteral("UPDATE OrdensServico SET status = status WHERE id = 4")));
   DM->ADO->SetBusyTimeout(50);
   bool result = true;
   {
     TControllerOrdem controller(&app_);
     result = controller.Excluir(4);
   }
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  other->RollbackWrite();
   EXPECT_FALSE(result);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM OrdensServico WHERE id = 4"), 1);
 }

@@ -1,5 +1,7 @@
 #include <QProcess>
+#include <chrono>
 
+#include "platform/db/EngineFactory.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/platform/db/DbFixture.h"
@@ -46,7 +48,7 @@ class DataSetTest : public dbtest::DbTestOnBoth {
   }
 };
 
-// What is about the SQLite file itself: its locks, its pages.
+// What is about the SQLite file itself: its pages.
 class DataSetFileTest : public DataSetTest {
  protected:
   testsupport::Provider Engine() const override { return testsupport::Provider::Sqlite; }
@@ -213,15 +215,21 @@ TEST_P(DataSetTest, UpdateOfARowAnotherProgramDeletedIsRefused) {
             QStringLiteral("1"));  // nothing re-created
 }
 
-TEST_F(DataSetFileTest, WriteBlockedByAnotherProgramWaitsThenFailsWithoutLoss) {
+TEST_P(DataSetTest, WriteBlockedByAnotherProgramWaitsThenFailsWithoutLoss) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes"));
-  dbtest::RawDb other(path_);
-  other.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+  // Another program in the middle of a write to the same row.
+  db::EngineRequest request;
+  request.dataSource = shop_.dataSource;
+  request.password = shop_.password;
+  const auto other = db::OpenEngine(request);
+  other->BeginWrite(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+  other->Execute(other->Translate(QStringLiteral("UPDATE Clientes SET telefone = telefone WHERE id = 1")));
   ds->Edit();
   ds->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Ana Paula"));
-  EXPECT_TRUE(DatabaseErrorOf([&] { ds->Post(); }).contains(QStringLiteral("bloqueado")));
+  const QString error = DatabaseErrorOf([&] { ds->Post(); });
+  EXPECT_TRUE(error.contains(QStringLiteral("bloqueado"))) << error.toStdString();
   EXPECT_EQ(ds->State(), dsEdit);
-  other.Exec(QStringLiteral("COMMIT"));
+  other->RollbackWrite();
   ds->Post();
   EXPECT_EQ(Scalar(QStringLiteral("SELECT nome FROM Clientes WHERE id = 1")), QStringLiteral("Ana Paula"));
 }
