@@ -125,6 +125,22 @@ TEST_F(DMTest, FailedConnectionIsReportedTwiceAndEndsTheProgram) {
       {"missing file",
        [](DMTest& t) { t.WriteConfig(t.exe_.FilePath(QStringLiteral("sumiu.db")), QString()); },
        "não encontrado"},
+      {"wrong server password",
+       [](DMTest& t) {
+         const auto shop = testsupport::CreateShopDatabase(testsupport::Provider::Postgres, t.exe_.Folder(),
+                                                           QStringLiteral("dm_senha_errada"), false);
+         t.WriteConfig(shop.dataSource, QStringLiteral("errada"));
+       },
+       "Usuário ou senha incorretos para o servidor"},
+      {"database missing on the server",
+       [](DMTest& t) {
+         const auto shop = testsupport::CreateShopDatabase(testsupport::Provider::Postgres, t.exe_.Folder(),
+                                                           QStringLiteral("dm_existe"), false);
+         t.WriteConfig(
+             QString(shop.dataSource).replace(QStringLiteral("/dm_existe?"), QStringLiteral("/dm_sumiu?")),
+             shop.password);
+       },
+       "não existe no servidor"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
