@@ -1,5 +1,6 @@
 #include "platform/db/ADODataSet.h"
 
+#include <QRegularExpression>
 #include <map>
 
 #include "platform/db/DataSource.h"
@@ -10,6 +11,20 @@
 
 using db::Value;
 using Statement = std::unique_ptr<db::Command>;
+
+namespace {
+
+// A table's name as the command writes it; an engine may give it folded to lower case.
+QString AsWritten(const QString& table, const QString& jetSql) {
+  if (table.isEmpty()) return table;
+  const QRegularExpression word(
+      QStringLiteral("(?<![\\w.])") + QRegularExpression::escape(table) + QStringLiteral("(?![\\w])"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+  const QRegularExpressionMatch match = word.match(jetSql);
+  return match.hasMatch() ? match.captured() : table;
+}
+
+}  // namespace
 
 const QString kNothingWritten = QStringLiteral("Nada foi gravado; os valores digitados continuam na tela.");
 
@@ -105,7 +120,7 @@ void TADODataSet::InternalOpen(db::RowStore& store, std::vector<db::ColumnDef>& 
       db::ColumnDef& other = columns[static_cast<size_t>(d)];
       if (other.name.compare(original, Qt::CaseInsensitive) != 0) continue;
       QString qualifier = oneToOne ? items[static_cast<size_t>(d)].qualifier : QString();
-      if (qualifier.isEmpty()) qualifier = originTables[static_cast<size_t>(d)];
+      if (qualifier.isEmpty()) qualifier = AsWritten(originTables[static_cast<size_t>(d)], commandText_);
       if (!qualifier.isEmpty()) other.name = qualifier + QLatin1Char('.') + other.name;
     }
   }
@@ -129,7 +144,7 @@ void TADODataSet::InternalOpen(db::RowStore& store, std::vector<db::ColumnDef>& 
     for (int c = 0; c < count; ++c) {
       const QString& table = originTables[static_cast<size_t>(c)];
       if (table.isEmpty()) continue;  // an expression: read-only column
-      if (updateTable_.isEmpty()) updateTable_ = table;
+      if (updateTable_.isEmpty()) updateTable_ = AsWritten(table, commandText_);
       if (table.compare(updateTable_, Qt::CaseInsensitive) != 0) continue;
       columns[static_cast<size_t>(c)].updatable = true;
       tableColumns_[static_cast<size_t>(c)] = originColumns[static_cast<size_t>(c)];

@@ -485,3 +485,18 @@ TEST_P(DataSetTest, FiltersAndOrdersGiveTheSameRowsOnBothEngines) {
     EXPECT_EQ(rows.join(QLatin1Char(',')), QString::fromUtf8(c.rows)) << c.sql;
   }
 }
+
+// Names qualified with their table, and the table a data set writes, as the command
+// writes them (the server folds them to lower case).
+TEST_P(DataSetTest, TablesAreNamedAsWritten) {
+  TADODataSet* ds = OpenQuery(QStringLiteral(
+      "SELECT * FROM Clientes INNER JOIN [OrdensServico] ON Clientes.id = OrdensServico.cliente_id"));
+  EXPECT_EQ(FieldNames(*ds).mid(0, 4), QStringList({"Clientes.id", "nome", "telefone", "OrdensServico.id"}));
+  EXPECT_EQ(OpenQuery(QStringLiteral("SELECT * FROM Clientes"))->UpdateTable(), QStringLiteral("Clientes"));
+  TADODataSet* upper = OpenQuery(QStringLiteral("select id, nome from CLIENTES"));
+  EXPECT_EQ(upper->UpdateTable(), QStringLiteral("CLIENTES"));
+  upper->Edit();
+  upper->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Ana Lúcia"));
+  upper->Post();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT nome FROM Clientes WHERE id = 1")), QStringLiteral("Ana Lúcia"));
+}
