@@ -92,6 +92,9 @@ void TADODataSet::InternalOpen(db::RowStore& store, std::vector<db::ColumnDef>& 
   bool oneToOne = static_cast<int>(items.size()) == count;
   for (const auto& item : items) oneToOne = oneToOne && !item.star;
   const db::jet::SourceInfo source = db::jet::ParseSource(sql);
+  const auto asWritten = [&](const QString& table) {
+    return engine.FoldsTableNames() ? AsWritten(table, commandText_) : table;
+  };
 
   columns.assign(static_cast<size_t>(count), db::ColumnDef());
   std::vector<QString> originTables(static_cast<size_t>(count));
@@ -120,7 +123,7 @@ void TADODataSet::InternalOpen(db::RowStore& store, std::vector<db::ColumnDef>& 
       db::ColumnDef& other = columns[static_cast<size_t>(d)];
       if (other.name.compare(original, Qt::CaseInsensitive) != 0) continue;
       QString qualifier = oneToOne ? items[static_cast<size_t>(d)].qualifier : QString();
-      if (qualifier.isEmpty()) qualifier = AsWritten(originTables[static_cast<size_t>(d)], commandText_);
+      if (qualifier.isEmpty()) qualifier = asWritten(originTables[static_cast<size_t>(d)]);
       if (!qualifier.isEmpty()) other.name = qualifier + QLatin1Char('.') + other.name;
     }
   }
@@ -144,7 +147,7 @@ void TADODataSet::InternalOpen(db::RowStore& store, std::vector<db::ColumnDef>& 
     for (int c = 0; c < count; ++c) {
       const QString& table = originTables[static_cast<size_t>(c)];
       if (table.isEmpty()) continue;  // an expression: read-only column
-      if (updateTable_.isEmpty()) updateTable_ = AsWritten(table, commandText_);
+      if (updateTable_.isEmpty()) updateTable_ = asWritten(table);
       if (table.compare(updateTable_, Qt::CaseInsensitive) != 0) continue;
       columns[static_cast<size_t>(c)].updatable = true;
       tableColumns_[static_cast<size_t>(c)] = originColumns[static_cast<size_t>(c)];

@@ -43,6 +43,7 @@ class PostgresEngine : public Engine {
     return QByteArray(PQgetvalue(result.get(), 0, 0)).toLongLong();
   }
 
+  bool FoldsTableNames() const override { return true; }
   QString LockRowClause() const override { return QStringLiteral(" FOR UPDATE"); }
   // Reads never wait for writers here; a write's wait is bounded by its own deadline.
   void SetBusyTimeout(int) override {}

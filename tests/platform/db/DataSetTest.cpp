@@ -486,15 +486,16 @@ TEST_P(DataSetTest, FiltersAndOrdersGiveTheSameRowsOnBothEngines) {
   }
 }
 
-// Names qualified with their table, and the table a data set writes, as the command
-// writes them (the server folds them to lower case).
+// Names qualified with their table, and the table a data set writes, keep their capitals
+// on the server, which folds them to lower case.
 TEST_P(DataSetTest, TablesAreNamedAsWritten) {
   TADODataSet* ds = OpenQuery(QStringLiteral(
       "SELECT * FROM Clientes INNER JOIN [OrdensServico] ON Clientes.id = OrdensServico.cliente_id"));
   EXPECT_EQ(FieldNames(*ds).mid(0, 4), QStringList({"Clientes.id", "nome", "telefone", "OrdensServico.id"}));
   EXPECT_EQ(OpenQuery(QStringLiteral("SELECT * FROM Clientes"))->UpdateTable(), QStringLiteral("Clientes"));
+  // The file names them as its schema does, the server as written.
   TADODataSet* upper = OpenQuery(QStringLiteral("select id, nome from CLIENTES"));
-  EXPECT_EQ(upper->UpdateTable(), QStringLiteral("CLIENTES"));
+  EXPECT_EQ(upper->UpdateTable(), OnServer() ? QStringLiteral("CLIENTES") : QStringLiteral("Clientes"));
   upper->Edit();
   upper->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Ana Lúcia"));
   upper->Post();
