@@ -1,5 +1,6 @@
 #include "platform/db/ADODataSet.h"
 
+#include <QRegularExpression>
 #include <map>
 
 #include "platform/db/DataSource.h"
@@ -10,6 +11,20 @@
 
 using db::Value;
 using Statement = std::unique_ptr<db::Command>;
+
+namespace {
+
+// A table's name as the command writes it; an engine may give it folded to lower case.
+QString AsWritten(const QString& table, const QString& jetSql) {
+  if (table.isEmpty()) return table;
+  const QRegularExpression word(
+      QStringLiteral("(?<![\\w.])") + QRegularExpression::escape(table) + QStringLiteral("(?![\\w])"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+  const QRegularExpressionMatch match = word.match(jetSql);
+  return match.hasMatch() ? match.captured() : table;
+}
+
+}  // namespace
 
 const QString kNothingWritten = QStringLiteral("Nada foi gravado; os valores digitados continuam na tela.");
 
@@ -72,10 +87,14 @@ void TADODataSet::InternalOpen(db::RowStore& store, std::vector<db::ColumnDef>& 
   if (count == 0)
     DatabaseError(QStringLiteral("O comando do conjunto de dados '%1' não devolve linhas.").arg(Name()));
 
-  const std::vector<db::jet::SelectItem> items = db::jet::ParseSelectList(sql);
+  // The names as written: the server's dialect folds quoted names to lower case.
+  const std::vector<db::jet::SelectItem> items = db::jet::ParseSelectList(commandText_);
   bool oneToOne = static_cast<int>(items.size()) == count;
   for (const auto& item : items) oneToOne = oneToOne && !item.star;
   const db::jet::SourceInfo source = db::jet::ParseSource(sql);
+  const auto asWritten = [&](const QString& table) {
+    return engine.FoldsTableNames() ? AsWritten(table, commandText_) : table;
+  };
 
   columns.assign(static_cast<size_t>(count), db::ColumnDef());
   std::vector<QString> originTables(static_cast<size_t>(count));
@@ -104,7 +123,7 @@ void TADODataSet::InternalOpen(db::RowStore& store, std::vector<db::ColumnDef>& 
       db::ColumnDef& other = columns[static_cast<size_t>(d)];
       if (other.name.compare(original, Qt::CaseInsensitive) != 0) continue;
       QString qualifier = oneToOne ? items[static_cast<size_t>(d)].qualifier : QString();
-      if (qualifier.isEmpty()) qualifier = originTables[static_cast<size_t>(d)];
+      if (qualifier.isEmpty()) qualifier = asWritten(originTables[static_cast<size_t>(d)]);
       if (!qualifier.isEmpty()) other.name = qualifier + QLatin1Char('.') + other.name;
     }
   }
@@ -128,7 +147,7 @@ void TADODataSet::InternalOpen(db::RowStore& store, std::vector<db::ColumnDef>& 
     for (int c = 0; c < count; ++c) {
       const QString& table = originTables[static_cast<size_t>(c)];
       if (table.isEmpty()) continue;  // an expression: read-only column
-      if (updateTable_.isEmpty()) updateTable_ = table;
+      if (updateTable_.isEmpty()) updateTable_ = asWritten(table);
       if (table.compare(updateTable_, Qt::CaseInsensitive) != 0) continue;
       columns[static_cast<size_t>(c)].updatable = true;
       tableColumns_[static_cast<size_t>(c)] = originColumns[static_cast<size_t>(c)];

@@ -67,6 +67,9 @@ class Engine {
   // The system's SQL (Jet's dialect) in the engine's own.
   virtual QString Translate(const QString& jetSql) const = 0;
   virtual QString QuoteName(const QString& name) const = 0;
+  // Whether result columns name their tables folded to lower case (the server's unquoted
+  // names), so that the names as the command writes them read better.
+  virtual bool FoldsTableNames() const { return false; }
   // A statement already in the engine's dialect.
   virtual std::unique_ptr<Command> Prepare(const QString& sql) = 0;
   // Runs a statement of the engine's dialect; gives the rows changed.

@@ -6,6 +6,10 @@
 
 namespace db::postgres {
 
+namespace {
+constexpr unsigned kNumericOid = 1700;
+}  // namespace
+
 PostgresCommand::PostgresCommand(Session& session, Catalog& catalog, const QString& sql, bool* inserted)
     : session_(session), catalog_(catalog), sql_(sql.toUtf8()), inserted_(inserted) {
   isInsert_ = sql_.trimmed().left(6).toUpper() == "INSERT";
@@ -70,12 +74,21 @@ std::string_view PostgresCommand::Text(int column) const {
 
 TFieldType PostgresCommand::ValueKind(int column) const {
   if (IsNull(column)) return ftUnknown;
-  return KindOfType(PQftype(result_.get(), column));
+  return ExpressionKind(column);
+}
+
+TFieldType PostgresCommand::ExpressionKind(int column) const {
+  // A numeric without precision and scale (a literal, a sum, a quotient) is no currency
+  // column: read as currency it would lose every decimal after the fourth. The file
+  // gives such values as doubles too.
+  const unsigned oid = PQftype(result_.get(), column);
+  if (oid == kNumericOid && PQfmod(result_.get(), column) < 0) return ftFloat;
+  return KindOfType(oid);
 }
 
 Value PostgresCommand::Read(int column, TFieldType type) const {
   if (IsNull(column)) return Value::Null();
-  if (type == ftUnknown) type = KindOfType(PQftype(result_.get(), column));
+  if (type == ftUnknown) type = ExpressionKind(column);
   return ReadText(Text(column), type);
 }
 

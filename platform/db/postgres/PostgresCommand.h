@@ -30,6 +30,8 @@ class PostgresCommand : public Command {
  private:
   PGresult* Shape();
   std::string_view Text(int column) const;
+  // The kind of a column the catalog does not know (an expression), from its result type.
+  TFieldType ExpressionKind(int column) const;
   bool IsNull(int column) const { return PQgetisnull(result_.get(), row_, column) != 0; }
 
   Session& session_;

@@ -44,6 +44,7 @@ class PostgresEngine : public Engine {
   }
 
   bool InsertReturnsRow() const override { return true; }
+  bool FoldsTableNames() const override { return true; }
   QString LockRowClause() const override { return QStringLiteral(" FOR UPDATE"); }
   // Reads never wait for writers here; a write's wait is bounded by its own deadline.
   void SetBusyTimeout(int) override {}

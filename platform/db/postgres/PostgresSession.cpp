@@ -73,7 +73,8 @@ QString ErrorMessage(const PGresult* result, PGconn* conn, const QString& where)
   }
   if (code == "42703") return QStringLiteral("Coluna inexistente: %1").arg(detail);
   if (code == "42702") return QStringLiteral("Nome de coluna ambíguo: %1").arg(detail);
-  if (code.startsWith("23"))
+  // P0001: a trigger's RAISE, as SQLite's RAISE(ABORT) is a constraint.
+  if (code.startsWith("23") || code == "P0001")
     return QStringLiteral("O banco de dados recusou a gravação por uma restrição: %1").arg(detail);
   if (code == "42601") return QStringLiteral("Erro de sintaxe no comando SQL (%1)").arg(detail);
   if (code == "53100")

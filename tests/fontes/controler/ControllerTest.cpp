@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -10,12 +10,12 @@
 #include "fontes/controler/Controller.User.h"
 #include "fontes/dados/uDM.h"
 #include "platform/db/ADODataSet.h"
+#include "platform/db/EngineFactory.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/ShopDatabase.h"
 #include "tests/support/TestSupport.h"
-#include "tools/AdminDatabase.h"
-#include "tools/ServerConfigWriter.h"
 
 namespace {
 
@@ -78,13 +78,13 @@ namespace {
 const QStringList kEditorKeys = {"dsOrdensServico", "dsusers", "dsuserentreg", "dsClientes", "dsitens_os"};
 
 // The demonstration database: 8 orders, 4 users (admin/senha first), 8 clients.
-class ControllerTest : public ::testing::Test {
+class ControllerTest : public ::testing::TestWithParam<testsupport::Provider> {
  protected:
   void SetUp() override {
     seen = EditorView();
-    database_ = exe_.FilePath(QStringLiteral("quorvel.db"));
-    admin::CreateDatabase(database_, QString(), true, false);
-    admin::WriteServerConfig(exe_.Folder(), database_, QString(), false);
+    shop_ = testsupport::CreateShopDatabase(GetParam(), exe_.Folder(), testsupport::CurrentTestDatabaseName(),
+                                            true);
+    shop_.WriteConfig(exe_.Folder());
     app_.CreateForm(DM);
     ASSERT_TRUE(DM->ADO->Connected());
   }
@@ -99,11 +99,14 @@ class ControllerTest : public ::testing::Test {
   }
 
   testsupport::ScopedExeFolder exe_;
-  QString database_;
+  testsupport::ShopDatabase shop_;
   TApplication app_;
 };
 
-TEST_F(ControllerTest, AlterarHandsTheFiveDataSetsWithTheOrderInEdit) {
+INSTANTIATE_TEST_SUITE_P(Engines, ControllerTest, ::testing::ValuesIn(testsupport::BothProviders()),
+                         testsupport::ProviderParamName());
+
+TEST_P(ControllerTest, AlterarHandsTheFiveDataSetsWithTheOrderInEdit) {
   TControllerOrdem controller(&app_);
   controller.Alterar(3);
 
@@ -123,7 +126,7 @@ TEST_F(ControllerTest, AlterarHandsTheFiveDataSetsWithTheOrderInEdit) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM OrdensServico"), 8) << "Alterar writes nothing";
 }
 
-TEST_F(ControllerTest, AlterarOfAMissingOrderIsAnAssertionAndOpensNothing) {
+TEST_P(ControllerTest, AlterarOfAMissingOrderIsAnAssertionAndOpensNothing) {
   TControllerOrdem controller(&app_);
   try {
     controller.Alterar(999);
@@ -136,7 +139,7 @@ TEST_F(ControllerTest, AlterarOfAMissingOrderIsAnAssertionAndOpensNothing) {
   EXPECT_EQ(seen.shown, 0);
 }
 
-TEST_F(ControllerTest, IncluirHandsANewOrderInInsertWithNoItems) {
+TEST_P(ControllerTest, IncluirHandsANewOrderInInsertWithNoItems) {
   TControllerOrdem controller(&app_);
   controller.Incluir();
 
@@ -154,7 +157,7 @@ TEST_F(ControllerTest, IncluirHandsANewOrderInInsertWithNoItems) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM OrdensServico"), 8) << "nothing stored unless the editor saves";
 }
 
-TEST_F(ControllerTest, ExcluirDeletesAnExistingOrderAndLeavesItsItems) {
+TEST_P(ControllerTest, ExcluirDeletesAnExistingOrderAndLeavesItsItems) {
   {
     TControllerOrdem controller(&app_);
     EXPECT_TRUE(controller.Excluir(999)) << "a missing order is no failure";
@@ -170,24 +173,26 @@ TEST_F(ControllerTest, ExcluirDeletesAnExistingOrderAndLeavesItsItems) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM itens_os WHERE os_id = 2"), 1);
 }
 
-TEST_F(ControllerTest, ExcluirAnswersFalseWhenTheDeleteFails) {
-  // Another program is writing: reading goes on, writing waits and gives up.
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(database_.toUtf8().constData(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+TEST_P(ControllerTest, ExcluirAnswersFalseWhenTheDeleteFails) {
+  // Another program is writing the order: reading goes on, writing waits and gives up.
+  db::EngineRequest request;
+  request.dataSource = shop_.dataSource;
+  request.password = shop_.password;
+  const auto other = db::OpenEngine(request);
+  other->BeginWrite(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+  other->Execute(other->Translate(QStringLiteral("UPDATE OrdensServico SET status = status WHERE id = 4")));
   DM->ADO->SetBusyTimeout(50);
   bool result = true;
   {
     TControllerOrdem controller(&app_);
     result = controller.Excluir(4);
   }
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  other->RollbackWrite();
   EXPECT_FALSE(result);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM OrdensServico WHERE id = 4"), 1);
 }
 
-TEST_F(ControllerTest, LogarAdmitsOnlyTheExactPair) {
+TEST_P(ControllerTest, LogarAdmitsOnlyTheExactPair) {
   const struct {
     const char* login;
     const char* senha;
@@ -218,7 +223,7 @@ TEST_F(ControllerTest, LogarAdmitsOnlyTheExactPair) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Users"), 4) << "nothing typed reached the database";
 }
 
-TEST_F(ControllerTest, LogarCanBeAskedTwiceOnOneController) {
+TEST_P(ControllerTest, LogarCanBeAskedTwiceOnOneController) {
   TControllerUser controller(&app_);
   EXPECT_FALSE(controller.Logar(QStringLiteral("admin"), QStringLiteral("errada")));
   EXPECT_TRUE(controller.Logar(QStringLiteral("admin"), QStringLiteral("senha")));

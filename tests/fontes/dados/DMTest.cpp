@@ -15,6 +15,7 @@
 #include "platform/ui/AppTitle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/ShopDatabase.h"
 #include "tests/support/TestSupport.h"
 #include "tools/AdminDatabase.h"
 
@@ -124,6 +125,22 @@ TEST_F(DMTest, FailedConnectionIsReportedTwiceAndEndsTheProgram) {
       {"missing file",
        [](DMTest& t) { t.WriteConfig(t.exe_.FilePath(QStringLiteral("sumiu.db")), QString()); },
        "não encontrado"},
+      {"wrong server password",
+       [](DMTest& t) {
+         const auto shop = testsupport::CreateShopDatabase(testsupport::Provider::Postgres, t.exe_.Folder(),
+                                                           QStringLiteral("dm_senha_errada"), false);
+         t.WriteConfig(shop.dataSource, QStringLiteral("errada"));
+       },
+       "Usuário ou senha incorretos para o servidor"},
+      {"database missing on the server",
+       [](DMTest& t) {
+         const auto shop = testsupport::CreateShopDatabase(testsupport::Provider::Postgres, t.exe_.Folder(),
+                                                           QStringLiteral("dm_existe"), false);
+         t.WriteConfig(
+             QString(shop.dataSource).replace(QStringLiteral("/dm_existe?"), QStringLiteral("/dm_sumiu?")),
+             shop.password);
+       },
+       "não existe no servidor"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,15 +212,30 @@ TEST_F(DMTest, TranslationIsLoadedEvenAfterAFailedConnection) {
   EXPECT_EQ(Localizer::Text(loc::NavigatorFirst, QStringLiteral("First")), QStringLiteral("First"));
 }
 
-TEST_F(DMTest, WithoutTranslationFileTheLocalizerStaysInactive) {
-  MakeDatabase();
+// The module on the demonstration shop, on the SQLite file and on the server.
+class DMShopTest : public DMTest, public ::testing::WithParamInterface<testsupport::Provider> {
+ public:
+  // The demonstration shop, named in ServerConfig.ini.
+  testsupport::ShopDatabase MakeShop() {
+    testsupport::ShopDatabase shop = testsupport::CreateShopDatabase(
+        GetParam(), exe_.Folder(), testsupport::CurrentTestDatabaseName(), true);
+    WriteConfig(shop.dataSource, shop.password);
+    return shop;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, DMShopTest, ::testing::ValuesIn(testsupport::BothProviders()),
+                         testsupport::ProviderParamName());
+
+TEST_P(DMShopTest, WithoutTranslationFileTheLocalizerStaysInactive) {
+  MakeShop();
   Create();
   EXPECT_FALSE(DM->cxLocalizer1->Active());
   EXPECT_TRUE(recorder_.boxes.empty());
 }
 
-TEST_F(DMTest, ComponentsCarryTheirNamesAndSettings) {
-  MakeDatabase();
+TEST_P(DMShopTest, ComponentsCarryTheirNamesAndSettings) {
+  MakeShop();
   Create();
   const char* const names[] = {"ADO",          "adsQry",    "adsClientes", "adsUsers", "adsServicos",
                                "cxLocalizer1", "adsOrdens", "adsItensOS",  "dsOrdem",  "dsItensOS"};
@@ -250,8 +282,8 @@ TEST_F(DMTest, ComponentsCarryTheirNamesAndSettings) {
   EXPECT_EQ(DM->adsItensOS->DataSource(), DM->dsOrdem);
 }
 
-TEST_F(DMTest, ItemsFollowTheCurrentOrderAndAreTotalled) {
-  MakeDatabase();
+TEST_P(DMShopTest, ItemsFollowTheCurrentOrderAndAreTotalled) {
+  MakeShop();
   Create();
   DM->adsOrdens->Open();
   DM->adsItensOS->Open();
@@ -265,8 +297,8 @@ TEST_F(DMTest, ItemsFollowTheCurrentOrderAndAreTotalled) {
   EXPECT_TRUE(DM->adsOrdensuser_id->IsNull());
 }
 
-TEST_F(DMTest, OnlyClientDeletesAskAndNoKeepsTheRow) {
-  MakeDatabase();
+TEST_P(DMShopTest, OnlyClientDeletesAskAndNoKeepsTheRow) {
+  MakeShop();
   Create();
   TADODataSet* clientes = DM->adsClientes;
   clientes->Open();
@@ -294,8 +326,8 @@ TEST_F(DMTest, OnlyClientDeletesAskAndNoKeepsTheRow) {
   EXPECT_EQ(recorder_.boxes.size(), 2u);
 }
 
-TEST_F(DMTest, EditsAppendsAndDeletesReachTheFile) {
-  const QString path = MakeDatabase();
+TEST_P(DMShopTest, EditsAppendsAndDeletesReachTheDatabase) {
+  const testsupport::ShopDatabase shop = MakeShop();
   Create();
   recorder_.answer = id::YES;
   DM->adsServicos->Open();
@@ -326,13 +358,16 @@ TEST_F(DMTest, EditsAppendsAndDeletesReachTheFile) {
   DM->adsClientes->Open();
   EXPECT_FALSE(DM->adsClientes->Locate(QStringLiteral("id"), 8));
 
+  // What another program sees on the file.
+  if (shop.IsServer()) return;
   const QString cli = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
   if (cli.isEmpty()) GTEST_SKIP() << "sqlite3 not installed";
   QProcess sqlite;
-  sqlite.start(cli, {path, QStringLiteral("SELECT (SELECT count(*) FROM Clientes) || '|' || "
-                                          "(SELECT descricao FROM Servicos WHERE id = %1) || '|' || "
-                                          "(SELECT nome FROM Users WHERE login = 'carla');")
-                               .arg(newId)});
+  sqlite.start(cli,
+               {shop.dataSource, QStringLiteral("SELECT (SELECT count(*) FROM Clientes) || '|' || "
+                                                "(SELECT descricao FROM Servicos WHERE id = %1) || '|' || "
+                                                "(SELECT nome FROM Users WHERE login = 'carla');")
+                                     .arg(newId)});
   ASSERT_TRUE(sqlite.waitForFinished());
   EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(),
             QStringLiteral("7|Troca do conector de carga|Carla Mendes Araújo"));

@@ -8,18 +8,16 @@
 #include "fontes/models/Model.Ordem.h"
 #include "fontes/models/Model.User.h"
 #include "platform/db/ADODataSet.h"
+#include "tests/support/ShopDatabase.h"
 #include "tests/support/TestSupport.h"
-#include "tools/AdminDatabase.h"
-#include "tools/ServerConfigWriter.h"
 
 namespace {
 
-class ModelsTest : public ::testing::Test {
+class ModelsTest : public ::testing::TestWithParam<testsupport::Provider> {
  protected:
   void SetUp() override {
-    const QString database = exe_.FilePath(QStringLiteral("demo.db"));
-    admin::CreateDatabase(database, QString(), true, false);
-    admin::WriteServerConfig(exe_.Folder(), database, QString(), false);
+    testsupport::CreateShopDatabase(GetParam(), exe_.Folder(), testsupport::CurrentTestDatabaseName(), true)
+        .WriteConfig(exe_.Folder());
     DM = new TDM(nullptr);
     DM->AfterConstruction();
     ASSERT_TRUE(DM->ADO->Connected());
@@ -29,7 +27,10 @@ class ModelsTest : public ::testing::Test {
   testsupport::ScopedExeFolder exe_;
 };
 
-TEST_F(ModelsTest, EachModelNamesItsTable) {
+INSTANTIATE_TEST_SUITE_P(Engines, ModelsTest, ::testing::ValuesIn(testsupport::BothProviders()),
+                         testsupport::ProviderParamName());
+
+TEST_P(ModelsTest, EachModelNamesItsTable) {
   const struct {
     std::shared_ptr<TModelBase> model;
     const char* table;
@@ -48,7 +49,7 @@ TEST_F(ModelsTest, EachModelNamesItsTable) {
   }
 }
 
-TEST_F(ModelsTest, DataSetIsAReferenceTheControllerSets) {
+TEST_P(ModelsTest, DataSetIsAReferenceTheControllerSets) {
   TComponent owner;
   auto* users = new TModelUser(&owner);
   TADODataSet* ds = users->Select({QStringLiteral("id"), QStringLiteral("nome")}).get();
@@ -73,14 +74,14 @@ TEST_F(ModelsTest, DataSetIsAReferenceTheControllerSets) {
   EXPECT_TRUE(ds->Active());
 }
 
-TEST_F(ModelsTest, OpenDataSetWithoutDataSetDoesNothing) {
+TEST_P(ModelsTest, OpenDataSetWithoutDataSetDoesNothing) {
   TModelCliente model(nullptr);
   EXPECT_NO_THROW(model.OpenDataSet());
   model.SetsSQL(QStringLiteral("kept only"));
   EXPECT_EQ(model.sSQL(), QStringLiteral("kept only"));
 }
 
-TEST_F(ModelsTest, DestroyingAModelDestroysItsDataSets) {
+TEST_P(ModelsTest, DestroyingAModelDestroysItsDataSets) {
   const int before = DM->ADO->DataSetCount();
   auto* items = new TModelItensOS(nullptr);
   items->SetDataSet(items->Where(QStringLiteral("os_id"), 1).get());

@@ -36,7 +36,8 @@ TEST(ConnectionString, SplitsOnlyAtKnownKeys) {
   }
 }
 
-class ConnectionTest : public dbtest::DbTest {
+// What is about the SQLite file itself: its path, its password.
+class ConnectionFileTest : public dbtest::DbTest {
  protected:
   // The message of the refusal when opening with this connection string.
   QString Refusal(const QString& connectionString) {
@@ -53,7 +54,7 @@ class ConnectionTest : public dbtest::DbTest {
   }
 };
 
-TEST_F(ConnectionTest, OpensPathsWithBlanksAndSemicolonsAndRelativePaths) {
+TEST_F(ConnectionFileTest, OpensPathsWithBlanksAndSemicolonsAndRelativePaths) {
   const QString odd = folder_.FilePath(QStringLiteral("minha loja; cópia.db"));
   ASSERT_TRUE(QFile::copy(path_, odd));
   TADOConnection connection;
@@ -68,7 +69,7 @@ TEST_F(ConnectionTest, OpensPathsWithBlanksAndSemicolonsAndRelativePaths) {
   EXPECT_EQ(connection.FileName(), rtl::ExecutableFolder() + QStringLiteral("minha loja; cópia.db"));
 }
 
-TEST_F(ConnectionTest, RefusesWithPortugueseMessages) {
+TEST_F(ConnectionFileTest, RefusesWithPortugueseMessages) {
   const QString missing = folder_.FilePath(QStringLiteral("nao existe.db"));
   EXPECT_TRUE(Refusal(JetConnectionString(missing)).contains(QStringLiteral("não encontrado")));
   EXPECT_FALSE(QFileInfo::exists(missing)) << "Open must never create the file";
@@ -84,7 +85,7 @@ TEST_F(ConnectionTest, RefusesWithPortugueseMessages) {
   EXPECT_TRUE(Refusal(JetConnectionString(folder_.Folder())).contains(QStringLiteral("não é um arquivo")));
 }
 
-TEST_F(ConnectionTest, PasswordVerifierGuardsTheFile) {
+TEST_F(ConnectionFileTest, PasswordVerifierGuardsTheFile) {
   db::SetDatabasePassword(path_, QString(), QStringLiteral("s3gredo;x"), 1000);
   EXPECT_TRUE(Refusal(JetConnectionString(path_)).contains(QStringLiteral("Senha")));
   EXPECT_TRUE(
@@ -105,7 +106,7 @@ TEST_F(ConnectionTest, PasswordVerifierGuardsTheFile) {
 
 // The check prepared ahead at start-up decides nothing by itself: whatever was prepared,
 // the connect accepts exactly the file's password.
-TEST_F(ConnectionTest, PreparedPasswordCheckAcceptsOnlyTheFilesPassword) {
+TEST_F(ConnectionFileTest, PreparedPasswordCheckAcceptsOnlyTheFilesPassword) {
   const QString right = QStringLiteral("s3gredo;x");
   db::SetDatabasePassword(path_, QString(), right, 1000);
   const struct {
@@ -134,12 +135,18 @@ TEST_F(ConnectionTest, PreparedPasswordCheckAcceptsOnlyTheFilesPassword) {
   EXPECT_TRUE(Refusal(JetConnectionString(text, right)).contains(QStringLiteral("não é um banco de dados")));
 }
 
-TEST_F(ConnectionTest, BeforeConnectRunsBeforeEveryAttemptAndCloseClosesDataSets) {
+class ConnectionTest : public dbtest::DbTestOnBoth {};
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::ValuesIn(testsupport::BothProviders()),
+                         testsupport::ProviderParamName());
+
+TEST_P(ConnectionTest, BeforeConnectRunsBeforeEveryAttemptAndCloseClosesDataSets) {
   TADOConnection connection;
   int calls = 0;
   connection.BeforeConnect = [&](TADOConnection& c) {
     ++calls;
-    c.SetConnectionString(JetConnectionString(calls == 1 ? QStringLiteral("/nada/aqui.db") : path_));
+    c.SetConnectionString(calls == 1 ? JetConnectionString(QStringLiteral("/nada/aqui.db"))
+                                     : shop_.JetConnectionString());
   };
   EXPECT_THROW(connection.Open(), EDatabaseError);
   connection.Open();
@@ -157,7 +164,7 @@ TEST_F(ConnectionTest, BeforeConnectRunsBeforeEveryAttemptAndCloseClosesDataSets
   EXPECT_TRUE(connection.Connected());
 }
 
-TEST_F(ConnectionTest, ExecuteRunsOneJetStatement) {
+TEST_P(ConnectionTest, ExecuteRunsOneJetStatement) {
   EXPECT_EQ(connection_->Execute(QStringLiteral(R"(INSERT INTO Clientes (nome) VALUES ("O'Neil ""Zé""");)")),
             1);
   EXPECT_EQ(Scalar(QStringLiteral("SELECT nome FROM Clientes")), QStringLiteral("O'Neil \"Zé\""));
@@ -166,11 +173,11 @@ TEST_F(ConnectionTest, ExecuteRunsOneJetStatement) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM Clientes")), QStringLiteral("1"));
 }
 
-TEST_F(ConnectionTest, AReadOnlyConnectionRefusesSavesClearly) {
+TEST_P(ConnectionTest, AReadOnlyConnectionRefusesSavesClearly) {
   Exec(QStringLiteral("INSERT INTO Clientes (nome) VALUES ('Ana')"));
   TADOConnection reader;
   reader.SetMode(cmRead);
-  reader.SetConnectionString(JetConnectionString(path_));
+  reader.SetConnectionString(shop_.JetConnectionString());
   reader.Open();
   TADODataSet ds;
   ds.SetConnection(&reader);
@@ -189,7 +196,7 @@ TEST_F(ConnectionTest, AReadOnlyConnectionRefusesSavesClearly) {
 }
 
 // The tables a caller requires are checked at open, before any statement of its own.
-TEST_F(ConnectionTest, ATableOrColumnTheCallerRequiresMustBeThere) {
+TEST_P(ConnectionTest, ATableOrColumnTheCallerRequiresMustBeThere) {
   const struct {
     db::ExpectedTable table;
     const char* message;
@@ -200,7 +207,7 @@ TEST_F(ConnectionTest, ATableOrColumnTheCallerRequiresMustBeThere) {
   };
   for (const auto& c : cases) {
     TADOConnection connection;
-    connection.SetConnectionString(JetConnectionString(path_));
+    connection.SetConnectionString(shop_.JetConnectionString());
     connection.SetRequiredTables({c.table});
     QString error;
     try {

@@ -1,5 +1,7 @@
 #include <QProcess>
+#include <chrono>
 
+#include "platform/db/EngineFactory.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/platform/db/DbFixture.h"
@@ -38,7 +40,7 @@ QString Sqlite3Cli(const QString& path, const QString& sql) {
 
 }  // namespace
 
-class DataSetTest : public dbtest::DbTest {
+class DataSetTest : public dbtest::DbTestOnBoth {
  protected:
   void SetUp() override {
     DbTest::SetUp();
@@ -46,7 +48,16 @@ class DataSetTest : public dbtest::DbTest {
   }
 };
 
-TEST_F(DataSetTest, OrderListIsNamedAndTypedAsJetDoes) {
+// What is about the SQLite file itself: its pages.
+class DataSetFileTest : public DataSetTest {
+ protected:
+  testsupport::Provider Engine() const override { return testsupport::Provider::Sqlite; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, DataSetTest, ::testing::ValuesIn(testsupport::BothProviders()),
+                         testsupport::ProviderParamName());
+
+TEST_P(DataSetTest, OrderListIsNamedAndTypedAsJetDoes) {
   TADODataSet* ds = OpenQuery(QString::fromUtf8(kOrderList), QStringLiteral("adsOS"));
   EXPECT_EQ(FieldNames(*ds),
             QStringList({"id", "c.nome", "u.nome", "dt_entrada", "dt_saida", "vlr_total", "status"}));
@@ -66,7 +77,7 @@ TEST_F(DataSetTest, OrderListIsNamedAndTypedAsJetDoes) {
   EXPECT_EQ(ds->State(), dsBrowse);
 }
 
-TEST_F(DataSetTest, ColumnsOfTheTablesGetTheirKindsAndValues) {
+TEST_P(DataSetTest, ColumnsOfTheTablesGetTheirKindsAndValues) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT * FROM ORDENSSERVICO WHERE ID = 2"));
   EXPECT_EQ(FieldNames(*ds), QStringList({"id", "cliente_id", "user_id", "dt_entrada", "vlr_total",
                                           "user_recept_id", "dt_saida", "dt_create", "dt_alt", "status"}));
@@ -87,13 +98,20 @@ TEST_F(DataSetTest, ColumnsOfTheTablesGetTheirKindsAndValues) {
   EXPECT_EQ(FieldNames(*names), QStringList({"id", "nome"}));  // the column's own name, compared without case
   EXPECT_EQ(names->RecordCount(), 1);
   TADODataSet* aliases =
-      OpenQuery(QStringLiteral("SELECT nome AS cliente, COUNT(*) AS n, 1.5 FROM Clientes"));
+      OpenQuery(QStringLiteral("SELECT nome AS cliente, COUNT(*) AS n, 1.5 FROM Clientes GROUP BY nome"));
   EXPECT_EQ(FieldNames(*aliases).mid(0, 2), QStringList({"cliente", "n"}));
   EXPECT_EQ(aliases->Fields(1)->DataType(), ftInteger);
   EXPECT_EQ(aliases->Fields(2)->DataType(), ftFloat);
+  // Computed amounts keep their decimals; a stored amount stays currency.
+  TADODataSet* computed = OpenQuery(QStringLiteral(
+      "SELECT 1.0 / 3 AS terco, SUM(vlr_total) AS soma, MAX(vlr_total) AS maior FROM OrdensServico"));
+  EXPECT_EQ(computed->FieldByName(QStringLiteral("terco"))->DataType(), ftFloat);
+  EXPECT_NEAR(computed->FieldByName(QStringLiteral("terco"))->AsFloat(), 1.0 / 3, 1e-12);
+  EXPECT_NEAR(computed->FieldByName(QStringLiteral("soma"))->AsFloat(), 1385.0678, 1e-9);
+  EXPECT_EQ(computed->FieldByName(QStringLiteral("maior"))->AsCurrency(), Currency::FromRaw(12345678));
 }
 
-TEST_F(DataSetTest, NavigatesLocatesAndReadsRowsWithoutMovingTheCursor) {
+TEST_P(DataSetTest, NavigatesLocatesAndReadsRowsWithoutMovingTheCursor) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes ORDER BY id"));
   EXPECT_TRUE(ds->Bof());
   EXPECT_EQ(ds->RecNo(), 1);
@@ -126,7 +144,7 @@ TEST_F(DataSetTest, NavigatesLocatesAndReadsRowsWithoutMovingTheCursor) {
   EXPECT_EQ(ds->RecNo(), 1);
 }
 
-TEST_F(DataSetTest, EditsAndInsertsRoundTripThroughTheFile) {
+TEST_P(DataSetTest, EditsAndInsertsRoundTripThroughTheFile) {
   TADODataSet* ds = OpenQuery(QStringLiteral("select * from OrdensServico"));
   ds->Append();
   EXPECT_EQ(ds->State(), dsInsert);
@@ -154,6 +172,7 @@ TEST_F(DataSetTest, EditsAndInsertsRoundTripThroughTheFile) {
   EXPECT_TRUE(again->FieldByName(QStringLiteral("user_id"))->IsNull());
 
   // What another tool sees: readable dates, plain amounts, yes/no as -1 and 0.
+  if (OnServer()) return;
   EXPECT_EQ(Sqlite3Cli(path_, QStringLiteral(
                                   "SELECT dt_entrada, vlr_total, status FROM OrdensServico WHERE id = 4")),
             QStringLiteral("2024-12-31 23:59:58.250|9876.5432|-1"));
@@ -162,15 +181,19 @@ TEST_F(DataSetTest, EditsAndInsertsRoundTripThroughTheFile) {
       QStringLiteral("10.1|NULL"));
 }
 
-TEST_F(DataSetTest, RefusedPostKeepsEverythingTypedAndCanBeRetried) {
-  Exec(
-      QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON Clientes WHEN NEW.nome = 'proibido' "
-                     "BEGIN SELECT RAISE(ABORT, 'nome proibido'); END;"));
+TEST_P(DataSetTest, RefusedPostKeepsEverythingTypedAndCanBeRetried) {
+  ExecNative(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON Clientes WHEN NEW.nome = 'proibido' "
+                            "BEGIN SELECT RAISE(ABORT, 'nome proibido'); END;"),
+             QStringLiteral("CREATE FUNCTION recusa() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                            "IF NEW.nome = 'proibido' THEN RAISE EXCEPTION 'nome proibido'; END IF; "
+                            "RETURN NEW; END $$; CREATE TRIGGER recusa BEFORE INSERT ON Clientes "
+                            "FOR EACH ROW EXECUTE FUNCTION recusa();"));
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome, telefone FROM Clientes;"));
   ds->Append();
   ds->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("proibido"));
   ds->FieldByName(QStringLiteral("telefone"))->SetAsString(QStringLiteral("5555"));
-  EXPECT_TRUE(DatabaseErrorOf([&] { ds->Post(); }).contains(QStringLiteral("recusou")));
+  const QString refusal = DatabaseErrorOf([&] { ds->Post(); });
+  EXPECT_TRUE(refusal.contains(QStringLiteral("recusou"))) << refusal.toStdString();
   EXPECT_EQ(ds->State(), dsInsert);
   EXPECT_EQ(ds->FieldByName(QStringLiteral("telefone"))->AsString(), QStringLiteral("5555"));
   EXPECT_EQ(ds->RecordCount(), 3);
@@ -180,7 +203,7 @@ TEST_F(DataSetTest, RefusedPostKeepsEverythingTypedAndCanBeRetried) {
             QStringLiteral("5555"));
 }
 
-TEST_F(DataSetTest, UpdateOfARowAnotherProgramDeletedIsRefused) {
+TEST_P(DataSetTest, UpdateOfARowAnotherProgramDeletedIsRefused) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes"));
   ds->Edit();
   ds->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Ana Maria"));
@@ -192,22 +215,28 @@ TEST_F(DataSetTest, UpdateOfARowAnotherProgramDeletedIsRefused) {
             QStringLiteral("1"));  // nothing re-created
 }
 
-TEST_F(DataSetTest, WriteBlockedByAnotherProgramWaitsThenFailsWithoutLoss) {
+TEST_P(DataSetTest, WriteBlockedByAnotherProgramWaitsThenFailsWithoutLoss) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes"));
-  dbtest::RawDb other(path_);
-  other.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+  // Another program in the middle of a write to the same row.
+  db::EngineRequest request;
+  request.dataSource = shop_.dataSource;
+  request.password = shop_.password;
+  const auto other = db::OpenEngine(request);
+  other->BeginWrite(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+  other->Execute(other->Translate(QStringLiteral("UPDATE Clientes SET telefone = telefone WHERE id = 1")));
   ds->Edit();
   ds->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Ana Paula"));
-  EXPECT_TRUE(DatabaseErrorOf([&] { ds->Post(); }).contains(QStringLiteral("bloqueado")));
+  const QString error = DatabaseErrorOf([&] { ds->Post(); });
+  EXPECT_TRUE(error.contains(QStringLiteral("bloqueado"))) << error.toStdString();
   EXPECT_EQ(ds->State(), dsEdit);
-  other.Exec(QStringLiteral("COMMIT"));
+  other->RollbackWrite();
   ds->Post();
   EXPECT_EQ(Scalar(QStringLiteral("SELECT nome FROM Clientes WHERE id = 1")), QStringLiteral("Ana Paula"));
 }
 
-TEST_F(DataSetTest, FullDiskRefusesThePostAndKeepsTheRow) {
+TEST_F(DataSetFileTest, FullDiskRefusesThePostAndKeepsTheRow) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes"));
-  const int pages = Scalar(QStringLiteral("PRAGMA page_count")).toInt();
+  const int pages = dbtest::RawDb(path_).Scalar(QStringLiteral("PRAGMA page_count")).toInt();
   connection_->Execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
   ds->Append();
   const QString big(200, QLatin1Char('x'));
@@ -226,7 +255,7 @@ TEST_F(DataSetTest, FullDiskRefusesThePostAndKeepsTheRow) {
   EXPECT_EQ(ds->FieldByName(QStringLiteral("nome"))->AsString(), big);
 }
 
-TEST_F(DataSetTest, FieldSettersCheckStateKindAndSize) {
+TEST_P(DataSetTest, FieldSettersCheckStateKindAndSize) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT * FROM itens_os"));
   TField* qtde = ds->FieldByName(QStringLiteral("item_qtde"));
   EXPECT_EQ(DatabaseErrorOf([&] { qtde->SetAsFloat(2); }),
@@ -267,7 +296,7 @@ TEST_F(DataSetTest, FieldSettersCheckStateKindAndSize) {
   EXPECT_EQ(qtde->AsFloat(), 1.0);
 }
 
-TEST_F(DataSetTest, RequiredFieldIsCheckedAtPost) {
+TEST_P(DataSetTest, RequiredFieldIsCheckedAtPost) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT * FROM itens_os WHERE OS_ID = 7"));
   ds->FieldByName(QStringLiteral("os_id"))->SetRequired(true);
   ds->Append();
@@ -280,7 +309,7 @@ TEST_F(DataSetTest, RequiredFieldIsCheckedAtPost) {
 
 // Numbers sort without extracted keys: ties keep the rows' own order, nulls come first
 // ascending and last descending, as with texts.
-TEST_F(DataSetTest, NumericSortIsStableWithNulls) {
+TEST_P(DataSetTest, NumericSortIsStableWithNulls) {
   Exec(
       QStringLiteral("INSERT INTO OrdensServico (id, cliente_id, vlr_total, dt_entrada) VALUES "
                      "(101, 2, 10, '2024-01-02'), (102, NULL, 5, '2024-01-01'), (103, 2, 5, NULL), "
@@ -305,7 +334,7 @@ TEST_F(DataSetTest, NumericSortIsStableWithNulls) {
   }
 }
 
-TEST_F(DataSetTest, SortOrdersTheSnapshotOnTheClient) {
+TEST_P(DataSetTest, SortOrdersTheSnapshotOnTheClient) {
   Exec(QStringLiteral("INSERT INTO Clientes (id, nome) VALUES (3, 'ana'), (4, NULL), (5, 'carla')"));
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes"));
   auto ids = [&] {
@@ -331,7 +360,7 @@ TEST_F(DataSetTest, SortOrdersTheSnapshotOnTheClient) {
   EXPECT_EQ(ds->FieldByName(QStringLiteral("id"))->AsInteger(), 5);  // the cursor moved with the row
 }
 
-TEST_F(DataSetTest, PersistentFieldsBindByNameAndAreTheOnlyFields) {
+TEST_P(DataSetTest, PersistentFieldsBindByNameAndAreTheOnlyFields) {
   TADODataSet* ds =
       NewQuery(QStringLiteral("SELECT id, nome, telefone FROM Clientes;"), QStringLiteral("adsClientes"));
   auto* id = new TAutoIncField(&owner_);
@@ -370,7 +399,7 @@ TEST_F(DataSetTest, PersistentFieldsBindByNameAndAreTheOnlyFields) {
   EXPECT_EQ(ds->FieldCount(), 2);
 }
 
-TEST_F(DataSetTest, DeleteRemovesTheRowAndAnAbortInBeforeDeleteKeepsIt) {
+TEST_P(DataSetTest, DeleteRemovesTheRowAndAnAbortInBeforeDeleteKeepsIt) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes"));
   bool confirm = false;
   ds->BeforeDelete = [&](TDataSet&) {
@@ -382,7 +411,8 @@ TEST_F(DataSetTest, DeleteRemovesTheRowAndAnAbortInBeforeDeleteKeepsIt) {
   ds->Delete();
   EXPECT_EQ(ds->RecordCount(), 1);
   EXPECT_EQ(ds->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("Bruno"));
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT group_concat(id) FROM Clientes")), QStringLiteral("2"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM Clientes")), QStringLiteral("1"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT id FROM Clientes")), QStringLiteral("2"));
   Exec(QStringLiteral("DELETE FROM Clientes"));
   // Already gone elsewhere: it leaves the list all the same, and the operator is told.
   try {
@@ -396,7 +426,7 @@ TEST_F(DataSetTest, DeleteRemovesTheRowAndAnAbortInBeforeDeleteKeepsIt) {
   EXPECT_THROW(ds->Delete(), EDatabaseError);
 }
 
-TEST_F(DataSetTest, RefreshRereadsAndKeepsTheCurrentRow) {
+TEST_P(DataSetTest, RefreshRereadsAndKeepsTheCurrentRow) {
   TADODataSet* ds = OpenQuery(QStringLiteral("SELECT id, nome FROM Clientes"));
   TField* nome = ds->FieldByName(QStringLiteral("nome"));
   ds->Last();
@@ -406,4 +436,68 @@ TEST_F(DataSetTest, RefreshRereadsAndKeepsTheCurrentRow) {
   EXPECT_EQ(ds->RecordCount(), 3);
   EXPECT_EQ(ds->FieldByName(QStringLiteral("nome")), nome);  // the same field objects
   EXPECT_EQ(nome->AsString(), QStringLiteral("Beto"));
+}
+
+// Aliases keep their letters as written on both engines, brackets and all.
+TEST_P(DataSetTest, AliasesAreNamedAsWritten) {
+  TADODataSet* ds = OpenQuery(
+      QStringLiteral("SELECT nome AS Cliente, telefone AS [Fone Fixo], COUNT(*) AS Total, Clientes.ID FROM "
+                     "Clientes GROUP BY nome, telefone, Clientes.id ORDER BY Nome DESC"));
+  EXPECT_EQ(FieldNames(*ds), QStringList({"Cliente", "Fone Fixo", "Total", "id"}));
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("cliente"))->AsString(), QStringLiteral("Bruno"));
+}
+
+// The statements the program writes select, order and compare alike on both engines:
+// without case, accents in Portuguese order, dates and yes/no from Jet's literals.
+TEST_P(DataSetTest, FiltersAndOrdersGiveTheSameRowsOnBothEngines) {
+  Exec(
+      QStringLiteral("INSERT INTO Clientes (nome, telefone) VALUES ('álvaro', '3'), ('Érica', ''), ('zeca', "
+                     "NULL), ('ANA', '4')"));
+  const struct {
+    const char* sql;
+    const char* rows;
+  } cases[] = {
+      {"SELECT nome FROM Clientes ORDER BY nome", "álvaro,Ana,ANA,Bruno,Érica,zeca"},
+      {"SELECT nome FROM Clientes ORDER BY nome DESC", "zeca,Érica,Bruno,Ana,ANA,álvaro"},
+      {"SELECT nome FROM Clientes WHERE nome LIKE \"a%\" ORDER BY id", "Ana,ANA"},
+      {"SELECT nome FROM Clientes WHERE nome = \"ana\" ORDER BY id", "Ana,ANA"},
+      {"SELECT nome FROM Clientes WHERE telefone = \"\" ORDER BY id", "Érica"},
+      {"SELECT id FROM OrdensServico WHERE dt_entrada >= \"2024-04-01\" ORDER BY id", "2,3"},
+      {"SELECT id FROM OrdensServico WHERE dt_entrada BETWEEN \"2024-03-01\" AND \"2024-04-01 23:59:59\" "
+       "ORDER BY id",
+       "1,2"},
+      {"SELECT id FROM OrdensServico WHERE status = TRUE ORDER BY id", "1,3"},
+      {"SELECT id FROM OrdensServico WHERE vlr_total > 100 ORDER BY vlr_total DESC", "2,1"},
+      {"SELECT nome FROM CLIENTES WHERE ID IN (SELECT CLIENTE_ID FROM ORDENSSERVICO) ORDER BY NOME",
+       "Ana,Bruno"},
+      {"SELECT os.id, c.nome FROM OrdensServico os INNER JOIN Clientes c ON c.id = os.cliente_id ORDER BY "
+       "c.nome",
+       "1|Ana,2|Bruno"},
+  };
+  for (const auto& c : cases) {
+    TADODataSet* ds = OpenQuery(QString::fromUtf8(c.sql));
+    QStringList rows;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      QStringList row;
+      for (int f = 0; f < ds->FieldCount(); ++f) row << ds->Fields(f)->AsString();
+      rows << row.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(rows.join(QLatin1Char(',')), QString::fromUtf8(c.rows)) << c.sql;
+  }
+}
+
+// Names qualified with their table, and the table a data set writes, keep their capitals
+// on the server, which folds them to lower case.
+TEST_P(DataSetTest, TablesAreNamedAsWritten) {
+  TADODataSet* ds = OpenQuery(QStringLiteral(
+      "SELECT * FROM Clientes INNER JOIN [OrdensServico] ON Clientes.id = OrdensServico.cliente_id"));
+  EXPECT_EQ(FieldNames(*ds).mid(0, 4), QStringList({"Clientes.id", "nome", "telefone", "OrdensServico.id"}));
+  EXPECT_EQ(OpenQuery(QStringLiteral("SELECT * FROM Clientes"))->UpdateTable(), QStringLiteral("Clientes"));
+  // The file names them as its schema does, the server as written.
+  TADODataSet* upper = OpenQuery(QStringLiteral("select id, nome from CLIENTES"));
+  EXPECT_EQ(upper->UpdateTable(), OnServer() ? QStringLiteral("CLIENTES") : QStringLiteral("Clientes"));
+  upper->Edit();
+  upper->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Ana Lúcia"));
+  upper->Post();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT nome FROM Clientes WHERE id = 1")), QStringLiteral("Ana Lúcia"));
 }

@@ -47,14 +47,65 @@ void DbTest::CreateDatabase(const QString& path) {
   RawDb(path).Exec(QString::fromUtf8(schema.readAll()));
 }
 
+QStringList SplitStatements(const QString& sql) {
+  QStringList statements;
+  QString current;
+  QChar quote;
+  for (const QChar c : sql) {
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();
+    } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      quote = c;
+    } else if (c == QLatin1Char('[')) {
+      quote = QLatin1Char(']');
+    } else if (c == QLatin1Char(';')) {
+      if (!current.trimmed().isEmpty()) statements << current.trimmed();
+      current.clear();
+      continue;
+    }
+    current += c;
+  }
+  if (!current.trimmed().isEmpty()) statements << current.trimmed();
+  return statements;
+}
+
 void DbTest::SetUp() {
-  path_ = folder_.FilePath(QStringLiteral("loja.db"));
-  CreateDatabase(path_);
+  if (Engine() == testsupport::Provider::Sqlite) {
+    path_ = folder_.FilePath(QStringLiteral("loja.db"));
+    CreateDatabase(path_);
+    shop_.dataSource = path_;
+  } else {
+    shop_ = testsupport::CreateShopDatabase(Engine(), folder_.Folder(),
+                                            testsupport::CurrentTestDatabaseName(), false);
+    path_ = shop_.dataSource;
+  }
   connection_ = new TADOConnection(&owner_);
   connection_->SetName(QStringLiteral("ADO"));
-  connection_->SetConnectionString(JetConnectionString(path_));
+  connection_->SetConnectionString(shop_.JetConnectionString());
   connection_->SetBusyTimeout(200);
   connection_->Open();
+}
+
+TADOConnection* DbTest::Other() {
+  if (other_ == nullptr) {
+    other_ = new TADOConnection(&owner_);
+    other_->SetConnectionString(shop_.JetConnectionString());
+    other_->Open();
+  }
+  return other_;
+}
+
+void DbTest::Exec(const QString& sql) {
+  for (const QString& statement : SplitStatements(sql)) Other()->Execute(statement);
+  shop_.SyncAutoNumbers();
+}
+
+QString DbTest::Scalar(const QString& sql) {
+  TADODataSet ds;
+  ds.SetConnection(Other());
+  ds.SetCommandText(sql);
+  ds.Open();
+  return ds.IsEmpty() || ds.Fields(0)->IsNull() ? QString() : ds.Fields(0)->AsString();
 }
 
 TADODataSet* DbTest::NewQuery(const QString& sql, const QString& name) {

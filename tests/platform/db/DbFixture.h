@@ -12,6 +12,7 @@
 #include "platform/db/ADODataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/FormatSettings.h"
+#include "tests/support/ShopDatabase.h"
 #include "tests/support/TestSupport.h"
 
 // Readable QStrings in failure messages.
@@ -42,15 +43,25 @@ class RawDb {
   sqlite3* db_ = nullptr;
 };
 
-// A scratch database with the shop's schema, its connection open, and a few helpers.
+// A scratch database with the shop's schema, its connection open, and a few helpers. On
+// the SQLite file unless a subclass names the engine (DbTestOnBoth).
 class DbTest : public ::testing::Test {
  protected:
   void SetUp() override;
+  virtual testsupport::Provider Engine() const { return testsupport::Provider::Sqlite; }
+  bool OnServer() const { return shop_.IsServer(); }
 
   // Creates the file with the schema (and no password).
   static void CreateDatabase(const QString& path);
-  void Exec(const QString& sql) { RawDb(path_).Exec(sql); }
-  QString Scalar(const QString& sql) { return RawDb(path_).Scalar(sql); }
+  // Statements of the system's dialect, separated by ';', through a second connection:
+  // another program on the same database.
+  void Exec(const QString& sql);
+  // The first column of the first row as text ("" for none or null), read the same way.
+  QString Scalar(const QString& sql);
+  // Each engine's own SQL, for what the dialect has no words for.
+  void ExecNative(const QString& sqliteSql, const QString& postgresSql) {
+    shop_.ExecuteNative(OnServer() ? postgresSql : sqliteSql);
+  }
   // A data set on the test connection, owned by the fixture's owner.
   TADODataSet* OpenQuery(const QString& sql, const QString& name = {});
   TADODataSet* NewQuery(const QString& sql, const QString& name = {});
@@ -59,9 +70,25 @@ class DbTest : public ::testing::Test {
 
   rtl::ScopedFormatSettings settings_{TFormatSettings::Invariant()};
   testsupport::ScopedExeFolder folder_;
-  QString path_;
+  testsupport::ShopDatabase shop_;
+  QString path_;  // the file, or the server database's URI
   TComponent owner_;
   TADOConnection* connection_ = nullptr;
+
+ private:
+  TADOConnection* Other();
+  TADOConnection* other_ = nullptr;
 };
+
+// The same tests on the SQLite file and on the PostgreSQL server:
+// INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::ValuesIn(testsupport::BothProviders()),
+//                          testsupport::ProviderParamName())
+class DbTestOnBoth : public DbTest, public ::testing::WithParamInterface<testsupport::Provider> {
+ protected:
+  testsupport::Provider Engine() const override { return GetParam(); }
+};
+
+// Splits statements at the semicolons outside quotes and brackets.
+QStringList SplitStatements(const QString& sql);
 
 }  // namespace dbtest

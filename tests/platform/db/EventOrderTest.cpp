@@ -48,7 +48,7 @@ class RecordingLink : public TDataLink {
 
 }  // namespace
 
-class EventOrderTest : public dbtest::DbTest {
+class EventOrderTest : public dbtest::DbTestOnBoth {
  protected:
   void SetUp() override {
     DbTest::SetUp();
@@ -98,7 +98,10 @@ class EventOrderTest : public dbtest::DbTest {
   std::unique_ptr<RecordingLink> link_;
 };
 
-TEST_F(EventOrderTest, OpenScrollAndClose) {
+INSTANTIATE_TEST_SUITE_P(Engines, EventOrderTest, ::testing::ValuesIn(testsupport::BothProviders()),
+                         testsupport::ProviderParamName());
+
+TEST_P(EventOrderTest, OpenScrollAndClose) {
   ds_->Open();
   EXPECT_EQ(Take(), QStringList({"BeforeOpen", "link:ActiveChanged", "StateChange:browse", "AfterOpen",
                                  "AfterScroll"}));
@@ -110,7 +113,7 @@ TEST_F(EventOrderTest, OpenScrollAndClose) {
   EXPECT_EQ(Take(), QStringList({"BeforeClose", "link:ActiveChanged", "StateChange:inactive", "AfterClose"}));
 }
 
-TEST_F(EventOrderTest, EditAndPost) {
+TEST_P(EventOrderTest, EditAndPost) {
   ds_->Open();
   Take();
   ds_->Edit();
@@ -123,7 +126,7 @@ TEST_F(EventOrderTest, EditAndPost) {
                                  "StateChange:browse", "link:RowChanged(0)", "DataChange:-", "AfterPost"}));
 }
 
-TEST_F(EventOrderTest, AppendOnNewRecordAndCancel) {
+TEST_P(EventOrderTest, AppendOnNewRecordAndCancel) {
   ds_->Open();
   Take();
   ds_->Append();
@@ -137,7 +140,7 @@ TEST_F(EventOrderTest, AppendOnNewRecordAndCancel) {
   EXPECT_EQ(ds_->RecNo(), 2);
 }
 
-TEST_F(EventOrderTest, ScrollingAwayPostsAModifiedRowAndCancelsAnUntouchedOne) {
+TEST_P(EventOrderTest, ScrollingAwayPostsAModifiedRowAndCancelsAnUntouchedOne) {
   ds_->Open();
   ds_->Append();
   ds_->First();  // nothing typed: the new row goes away
@@ -153,7 +156,7 @@ TEST_F(EventOrderTest, ScrollingAwayPostsAModifiedRowAndCancelsAnUntouchedOne) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT nome FROM Clientes WHERE id = 1")), QStringLiteral("Ana B"));
 }
 
-TEST_F(EventOrderTest, DeleteAndAbortedDelete) {
+TEST_P(EventOrderTest, DeleteAndAbortedDelete) {
   ds_->Open();
   ds_->BeforeDelete = [this](TDataSet&) {
     log_ << QStringLiteral("BeforeDelete");
@@ -168,7 +171,7 @@ TEST_F(EventOrderTest, DeleteAndAbortedDelete) {
                                  "AfterDelete", "AfterScroll"}));
 }
 
-TEST_F(EventOrderTest, BindingASourceToAnEditingDataSetReportsTheState) {
+TEST_P(EventOrderTest, BindingASourceToAnEditingDataSetReportsTheState) {
   ds_->Open();
   ds_->Edit();
   TDataSource late;

@@ -4,7 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "tests/platform/db/DbFixture.h"
 
-class FieldTest : public dbtest::DbTest {
+class FieldTest : public dbtest::DbTestOnBoth {
  protected:
   void SetUp() override {
     DbTest::SetUp();
@@ -15,7 +15,10 @@ class FieldTest : public dbtest::DbTest {
   TADODataSet* ds_ = nullptr;
 };
 
-TEST_F(FieldTest, DisplayFormatsFollowThePatternsAndTheLocale) {
+INSTANTIATE_TEST_SUITE_P(Engines, FieldTest, ::testing::ValuesIn(testsupport::BothProviders()),
+                         testsupport::ProviderParamName());
+
+TEST_P(FieldTest, DisplayFormatsFollowThePatternsAndTheLocale) {
   const struct {
     const char* field;
     const char* format;
@@ -51,7 +54,7 @@ TEST_F(FieldTest, DisplayFormatsFollowThePatternsAndTheLocale) {
   EXPECT_EQ(F("vlr_total")->AsCurrency(), Currency::FromRaw(12345678));
 }
 
-TEST_F(FieldTest, SettingsDefaultByKind) {
+TEST_P(FieldTest, SettingsDefaultByKind) {
   EXPECT_EQ(F("vlr_total")->Alignment(), taRightJustify);
   EXPECT_EQ(F("id")->Alignment(), taRightJustify);
   EXPECT_EQ(F("dt_entrada")->Alignment(), taLeftJustify);
@@ -66,7 +69,7 @@ TEST_F(FieldTest, SettingsDefaultByKind) {
   EXPECT_FALSE(F("dt_entrada")->IsNumeric());
 }
 
-TEST_F(FieldTest, ValuesConvertBetweenKinds) {
+TEST_P(FieldTest, ValuesConvertBetweenKinds) {
   EXPECT_EQ(F("vlr_total")->AsInteger(), 1235);
   EXPECT_EQ(F("vlr_total")->AsString(), QStringLiteral("1234.5678"));
   EXPECT_EQ(F("cliente_id")->AsFloat(), 2.0);
@@ -92,10 +95,17 @@ TEST_F(FieldTest, ValuesConvertBetweenKinds) {
   ds_->Post();
   EXPECT_EQ(Scalar(QStringLiteral(
                 "SELECT vlr_total || '|' || cliente_id || '|' || dt_saida FROM OrdensServico WHERE id = 2")),
-            QStringLiteral("0.3|7|2025-01-02 03:04:05"));
+            OnServer() ? QStringLiteral("0.3000|7|2025-01-02 03:04:05")  // numeric(19,4) shows its scale
+                       : QStringLiteral("0.3|7|2025-01-02 03:04:05"));
 }
 
-TEST_F(FieldTest, DatesOtherToolsWroteInIsoFormsRead) {
+// Text another tool wrote into the file's date columns; the server keeps dates typed.
+class FieldFileTest : public FieldTest {
+ protected:
+  testsupport::Provider Engine() const override { return testsupport::Provider::Sqlite; }
+};
+
+TEST_F(FieldFileTest, DatesOtherToolsWroteInIsoFormsRead) {
   const struct {
     const char* stored;
     const char* shown;  // dd/mm/yyyy hh:nn:ss.zzz

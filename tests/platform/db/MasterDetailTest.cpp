@@ -1,7 +1,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "tests/platform/db/DbFixture.h"
 
-class MasterDetailTest : public dbtest::DbTest {
+class MasterDetailTest : public dbtest::DbTestOnBoth {
  protected:
   void SetUp() override {
     DbTest::SetUp();
@@ -27,7 +27,10 @@ class MasterDetailTest : public dbtest::DbTest {
   TDataSource* source_ = nullptr;
 };
 
-TEST_F(MasterDetailTest, DetailShowsOnlyTheRowsOfTheCurrentMasterRowAndFollowsIt) {
+INSTANTIATE_TEST_SUITE_P(Engines, MasterDetailTest, ::testing::ValuesIn(testsupport::BothProviders()),
+                         testsupport::ProviderParamName());
+
+TEST_P(MasterDetailTest, DetailShowsOnlyTheRowsOfTheCurrentMasterRowAndFollowsIt) {
   EXPECT_EQ(ItemIds(), QStringLiteral("1,2"));
   orders_->Next();
   EXPECT_EQ(ItemIds(), QStringLiteral("3"));
@@ -40,7 +43,7 @@ TEST_F(MasterDetailTest, DetailShowsOnlyTheRowsOfTheCurrentMasterRowAndFollowsIt
   EXPECT_EQ(items_->RecordCount(), 3);
 }
 
-TEST_F(MasterDetailTest, NewDetailRowGetsTheMasterValueAfterTheHandlers) {
+TEST_P(MasterDetailTest, NewDetailRowGetsTheMasterValueAfterTheHandlers) {
   auto* itemsSource = new TDataSource(&owner_);
   itemsSource->SetDataSet(items_);
   QString seenInHandler;
@@ -76,7 +79,7 @@ TEST_F(MasterDetailTest, NewDetailRowGetsTheMasterValueAfterTheHandlers) {
             QStringLiteral("Field 'os_id' must have a value"));
 }
 
-TEST_F(MasterDetailTest, MasterMovePostsAPendingDetailEditFirst) {
+TEST_P(MasterDetailTest, MasterMovePostsAPendingDetailEditFirst) {
   items_->Edit();
   items_->FieldByName(QStringLiteral("item_subtotal"))->SetAsFloat(77);
   orders_->Next();
@@ -85,7 +88,7 @@ TEST_F(MasterDetailTest, MasterMovePostsAPendingDetailEditFirst) {
   EXPECT_EQ(ItemIds(), QStringLiteral("3"));
 }
 
-TEST_F(MasterDetailTest, AggregateSumsTheVisibleRows) {
+TEST_P(MasterDetailTest, AggregateSumsTheVisibleRows) {
   auto* total = new TAggregateField(&owner_);
   total->SetName(QStringLiteral("adsItensOSTotalItens"));
   total->SetFieldName(QStringLiteral("TotalItens"));
@@ -129,7 +132,7 @@ class DetailWatcher : public TDataLink {
 
 }  // namespace
 
-TEST_F(MasterDetailTest, DetailFollowsBeforeVisualLinksHearOfTheMove) {
+TEST_P(MasterDetailTest, DetailFollowsBeforeVisualLinksHearOfTheMove) {
   auto* source = new TDataSource(&owner_);
   source->SetDataSet(orders_);
   QStringList seen;

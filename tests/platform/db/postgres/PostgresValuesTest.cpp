@@ -75,12 +75,13 @@ TEST_F(PostgresValuesTest, EveryKindRoundTripsThroughCommands) {
   EXPECT_FALSE(read->Step());
   // 0.1 + 0.2 stays exactly 0.3 in currency.
   EXPECT_EQ(rows[0].total.i, 3000);
-  // An expression's kind comes from its value.
+  // An expression's kind comes from its value; a numeric without scale reads as a double,
+  // as the file gives it, and keeps its decimals.
   auto sum = engine_->Prepare(
       engine_->Translate(QStringLiteral("SELECT sum(vlr_total), count(*) FROM OrdensServico")));
   ASSERT_TRUE(sum->Step());
   EXPECT_EQ(sum->Column(0).type, ftUnknown);
-  EXPECT_EQ(sum->ValueKind(0), ftBCD);
+  EXPECT_EQ(sum->ValueKind(0), ftFloat);
   EXPECT_EQ(sum->ValueKind(1), ftInteger);
   EXPECT_EQ(sum->Read(0, ftBCD).i, 3000 - 123456789012345);
 }
