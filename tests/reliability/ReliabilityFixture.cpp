@@ -7,22 +7,59 @@
 #include "arquivos/Util/Constants.h"
 #include "arquivos/Util/Util.h"
 #include "fontes/dados/uDM.h"
+#include "platform/db/EngineFactory.h"
+#include "tests/support/PostgresServer.h"
 #include "tools/AdminDatabase.h"
+#include "tools/PostgresAdmin.h"
+
+using testsupport::PostgresServer;
 
 namespace reliability {
 
+std::string ProviderName(const ::testing::TestParamInfo<Provider>& info) {
+  return info.param == Provider::Sqlite ? "sqlite" : "postgres";
+}
+
 RawDb::RawDb(const QString& path, int busyTimeoutMs) {
+  if (db::IsPostgresUri(path)) {
+    const QByteArray uri = path.toUtf8();
+    const QByteArray timeout = "-c lock_timeout=" + QByteArray::number(busyTimeoutMs);
+    const char* keys[] = {"dbname", "password", "options", nullptr};
+    const char* values[] = {uri.constData(), PostgresServer::kPassword, timeout.constData(), nullptr};
+    pg_ = PQconnectdbParams(keys, values, 1);
+    if (PQstatus(pg_) != CONNECTION_OK)
+      ADD_FAILURE() << "cannot open " << uri.constData() << ": " << PQerrorMessage(pg_);
+    return;
+  }
   const QByteArray file = path.toUtf8();
   if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
     ADD_FAILURE() << "cannot open " << file.constData() << ": " << sqlite3_errmsg(db_);
   sqlite3_busy_timeout(db_, busyTimeoutMs);
 }
 
+bool RawDb::Reachable(const QString& uri) {
+  const QByteArray text = uri.toUtf8();
+  const char* keys[] = {"dbname", "password", "connect_timeout", nullptr};
+  const char* values[] = {text.constData(), PostgresServer::kPassword, "5", nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, 1);
+  const bool ok = PQstatus(conn) == CONNECTION_OK;
+  PQfinish(conn);
+  return ok;
+}
+
 RawDb::~RawDb() {
-  sqlite3_close_v2(db_);
+  if (pg_ != nullptr) PQfinish(pg_);
+  if (db_ != nullptr) sqlite3_close_v2(db_);
 }
 
 void RawDb::Exec(const QString& sql) {
+  if (pg_ != nullptr) {
+    PGresult* result = PQexec(pg_, sql.toUtf8().constData());
+    if (PQresultStatus(result) != PGRES_COMMAND_OK && PQresultStatus(result) != PGRES_TUPLES_OK)
+      ADD_FAILURE() << "SQL failed: " << PQerrorMessage(pg_) << " in " << sql.toStdString();
+    PQclear(result);
+    return;
+  }
   char* error = nullptr;
   if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
     ADD_FAILURE() << "SQL failed: " << (error ? error : "?") << " in " << sql.toStdString();
@@ -38,8 +75,22 @@ QString RawDb::Scalar(const QString& sql) {
 }
 
 QStringList RawDb::Rows(const QString& sql) {
-  sqlite3_stmt* stmt = nullptr;
   QStringList rows;
+  if (pg_ != nullptr) {
+    PGresult* result = PQexec(pg_, sql.toUtf8().constData());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+      ADD_FAILURE() << "SQL failed: " << PQerrorMessage(pg_) << " in " << sql.toStdString();
+    for (int r = 0; r < PQntuples(result); ++r) {
+      QStringList columns;
+      for (int c = 0; c < PQnfields(result); ++c)
+        columns << (PQgetisnull(result, r, c) ? QStringLiteral("NULL")
+                                              : QString::fromUtf8(PQgetvalue(result, r, c)));
+      rows << columns.join(QLatin1Char('|'));
+    }
+    PQclear(result);
+    return rows;
+  }
+  sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
     ADD_FAILURE() << "SQL failed: " << sqlite3_errmsg(db_) << " in " << sql.toStdString();
     return rows;
@@ -77,6 +128,13 @@ QStringList FieldTexts(const TDataSet& ds) {
 }
 
 QString IntegrityCheck(const QString& path) {
+  if (db::IsPostgresUri(path)) {
+    const QString orphans =
+        RawDb(path).Scalar(QStringLiteral("SELECT count(*) FROM itens_os i WHERE NOT EXISTS (SELECT 1 FROM "
+                                          "OrdensServico o WHERE o.id = i.os_id)"));
+    return orphans == QLatin1String("0") ? QStringLiteral("ok")
+                                         : QStringLiteral("itens sem ordem: ") + orphans;
+  }
   return RawDb(path).Rows(QStringLiteral("PRAGMA integrity_check")).join(QLatin1Char('\n'));
 }
 
@@ -107,6 +165,17 @@ BoxRecorder::~BoxRecorder() {
 }
 
 void ShopTest::SetUp() {
+  if (Engine() == Provider::Postgres) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QByteArray full = QByteArray(info->test_suite_name()) + '.' + info->name();
+    db_ = MakeServerDatabase(QStringLiteral("rel_%1_%2")
+                                 .arg(QString::fromUtf8(info->name()).toLower().left(40))
+                                 .arg(qHash(full), 0, 16)
+                                 .replace(QLatin1Char('/'), QLatin1Char('_')));
+    ASSERT_FALSE(db_.isEmpty()) << PostgresServer::Instance().Error().toStdString();
+    WriteServerConfig(db_, QString());
+    return;
+  }
   db_ = MakeDatabase(QStringLiteral("loja.db"));
   WriteServerConfig(db_, QString());
 }
@@ -119,6 +188,25 @@ QString ShopTest::MakeDatabase(const QString& name, const QString& password) {
   const QString path = exe_.FilePath(name);
   admin::CreateDatabase(path, password, true, false);
   return path;
+}
+
+QString ShopTest::MakeServerDatabase(const QString& name) {
+  PostgresServer& server = PostgresServer::Instance();
+  if (!server.Running()) return {};
+  const QString uri = server.CreateDatabase(name);
+  if (uri.isEmpty()) return {};
+  admin::CreateServerDatabase(uri, QString::fromUtf8(PostgresServer::kPassword), true, nullptr);
+  // The program's configuration cannot hold this password: the login finds it in the
+  // password file, as a shop's server may be set up.
+  const QString passFile = exe_.FilePath(QStringLiteral("pgpass"));
+  testsupport::WriteFile(
+      passFile, QStringLiteral("127.0.0.1:%1:*:%2:%3\n")
+                    .arg(server.Port())
+                    .arg(QLatin1String(PostgresServer::kUser), QString::fromUtf8(PostgresServer::kPassword))
+                    .toUtf8());
+  QFile::setPermissions(passFile, QFile::ReadOwner | QFile::WriteOwner);
+  qputenv("PGPASSFILE", passFile.toUtf8());
+  return uri;
 }
 
 void ShopTest::WriteServerConfig(const QString& databasePath, const QString& password) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <QByteArray>
@@ -25,13 +26,21 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 
 namespace reliability {
 
-// A second SQLite handle on the file: another program, as the tests need one.
+// The database engine a test runs on: the shop's file or a database on the test server.
+enum class Provider { Sqlite, Postgres };
+std::string ProviderName(const ::testing::TestParamInfo<Provider>& info);
+
+// A second session on the database (a file's path or a server's URI): another program,
+// as the tests need one. Its SQL is the engine's own (both read the plain SELECTs the
+// tests use).
 class RawDb {
  public:
   explicit RawDb(const QString& path, int busyTimeoutMs = 5000);
   ~RawDb();
   RawDb(const RawDb&) = delete;
   RawDb& operator=(const RawDb&) = delete;
+  // Whether the server of a URI takes a login now.
+  static bool Reachable(const QString& uri);
   void Exec(const QString& sql);
   // The first column of the first row as text ("" for none or null).
   QString Scalar(const QString& sql);
@@ -40,10 +49,13 @@ class RawDb {
 
  private:
   sqlite3* db_ = nullptr;
+  PGconn* pg_ = nullptr;
 };
 
 // Everything the five tables hold, one line a row, for before/after comparisons.
 QStringList TableContents(const QString& path);
+// PRAGMA integrity_check on a file; on the server, "ok" unless an item lost its order or
+// the database cannot be read.
 QString IntegrityCheck(const QString& path);
 QByteArray FileHash(const QString& path);
 // Runs the sqlite3 program on the file; its standard output, trimmed.
@@ -86,6 +98,7 @@ class BoxRecorder {
 // folder, ServerConfig.ini naming it, and the data module once Connect() is called.
 class ShopTest : public ::testing::Test {
  protected:
+  virtual Provider Engine() const { return Provider::Sqlite; }
   void SetUp() override;
   void TearDown() override;
 
@@ -94,10 +107,29 @@ class ShopTest : public ::testing::Test {
   void WriteServerConfig(const QString& databasePath, const QString& password);
   // Creates DM and runs its creation handler, as start-up does.
   TDM* Connect();
+  // A demonstration database on the test server (the login's password in a PGPASSFILE
+  // of the folder); its URI.
+  QString MakeServerDatabase(const QString& name);
 
   testsupport::ScopedExeFolder exe_;
   QString db_;
   BoxRecorder boxes_;
+};
+
+// The same tests on the file and on the server: TEST_P on a subclass, instantiated with
+// INSTANTIATE_TEST_SUITE_P(..., BothProviders(), ProviderName).
+class ShopTestP : public ShopTest, public ::testing::WithParamInterface<Provider> {
+ protected:
+  Provider Engine() const override { return GetParam(); }
+};
+inline auto BothProviders() {
+  return ::testing::Values(Provider::Sqlite, Provider::Postgres);
+}
+
+// The shop on the test server only.
+class ServerShopTest : public ShopTest {
+ protected:
+  Provider Engine() const override { return Provider::Postgres; }
 };
 
 }  // namespace reliability
