@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include "arquivos/Util/Constants.h"
 #include "arquivos/Util/Util.h"
@@ -10,22 +12,18 @@
 #include "platform/db/EngineFactory.h"
 #include "tests/support/PostgresServer.h"
 #include "tools/AdminDatabase.h"
-#include "tools/PostgresAdmin.h"
 
 using testsupport::PostgresServer;
 
 namespace reliability {
 
-std::string ProviderName(const ::testing::TestParamInfo<Provider>& info) {
-  return info.param == Provider::Sqlite ? "sqlite" : "postgres";
-}
-
 RawDb::RawDb(const QString& path, int busyTimeoutMs) {
   if (db::IsPostgresUri(path)) {
     const QByteArray uri = path.toUtf8();
     const QByteArray timeout = "-c lock_timeout=" + QByteArray::number(busyTimeoutMs);
-    const char* keys[] = {"dbname", "password", "options", nullptr};
-    const char* values[] = {uri.constData(), PostgresServer::kPassword, timeout.constData(), nullptr};
+    // The password comes from the test's PGPASSFILE.
+    const char* keys[] = {"dbname", "options", nullptr};
+    const char* values[] = {uri.constData(), timeout.constData(), nullptr};
     pg_ = PQconnectdbParams(keys, values, 1);
     if (PQstatus(pg_) != CONNECTION_OK)
       ADD_FAILURE() << "cannot open " << uri.constData() << ": " << PQerrorMessage(pg_);
@@ -39,8 +37,8 @@ RawDb::RawDb(const QString& path, int busyTimeoutMs) {
 
 bool RawDb::Reachable(const QString& uri) {
   const QByteArray text = uri.toUtf8();
-  const char* keys[] = {"dbname", "password", "connect_timeout", nullptr};
-  const char* values[] = {text.constData(), PostgresServer::kPassword, "5", nullptr};
+  const char* keys[] = {"dbname", "connect_timeout", nullptr};
+  const char* values[] = {text.constData(), "5", nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, 1);
   const bool ok = PQstatus(conn) == CONNECTION_OK;
   PQfinish(conn);
@@ -166,14 +164,7 @@ BoxRecorder::~BoxRecorder() {
 
 void ShopTest::SetUp() {
   if (Engine() == Provider::Postgres) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QByteArray full = QByteArray(info->test_suite_name()) + '.' + info->name();
-    db_ = MakeServerDatabase(QStringLiteral("rel_%1_%2")
-                                 .arg(QString::fromUtf8(info->name()).toLower().left(40))
-                                 .arg(qHash(full), 0, 16)
-                                 .replace(QLatin1Char('/'), QLatin1Char('_')));
-    ASSERT_FALSE(db_.isEmpty()) << PostgresServer::Instance().Error().toStdString();
-    WriteServerConfig(db_, QString());
+    db_ = MakeServerDatabase();
     return;
   }
   db_ = MakeDatabase(QStringLiteral("loja.db"));
@@ -190,23 +181,20 @@ QString ShopTest::MakeDatabase(const QString& name, const QString& password) {
   return path;
 }
 
-QString ShopTest::MakeServerDatabase(const QString& name) {
-  PostgresServer& server = PostgresServer::Instance();
-  if (!server.Running()) return {};
-  const QString uri = server.CreateDatabase(name);
-  if (uri.isEmpty()) return {};
-  admin::CreateServerDatabase(uri, QString::fromUtf8(PostgresServer::kPassword), true, nullptr);
-  // The program's configuration cannot hold this password: the login finds it in the
-  // password file, as a shop's server may be set up.
+QString ShopTest::MakeServerDatabase() {
+  const testsupport::ShopDatabase shop = testsupport::CreateShopDatabase(
+      Provider::Postgres, exe_.Folder(), testsupport::CurrentTestDatabaseName(), true);
+  shop.WriteConfig(exe_.Folder());
   const QString passFile = exe_.FilePath(QStringLiteral("pgpass"));
   testsupport::WriteFile(
-      passFile, QStringLiteral("127.0.0.1:%1:*:%2:%3\n")
-                    .arg(server.Port())
-                    .arg(QLatin1String(PostgresServer::kUser), QString::fromUtf8(PostgresServer::kPassword))
-                    .toUtf8());
+      passFile,
+      QStringLiteral("127.0.0.1:%1:*:%2:%3\n")
+          .arg(PostgresServer::Instance().Port())
+          .arg(QUrlQuery(QUrl(shop.dataSource)).queryItemValue(QStringLiteral("user")), shop.password)
+          .toUtf8());
   QFile::setPermissions(passFile, QFile::ReadOwner | QFile::WriteOwner);
   qputenv("PGPASSFILE", passFile.toUtf8());
-  return uri;
+  return shop.dataSource;
 }
 
 void ShopTest::WriteServerConfig(const QString& databasePath, const QString& password) {

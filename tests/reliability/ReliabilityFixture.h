@@ -12,6 +12,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/ShopDatabase.h"
 #include "tests/support/TestSupport.h"
 
 class TDM;
@@ -26,9 +27,7 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 
 namespace reliability {
 
-// The database engine a test runs on: the shop's file or a database on the test server.
-enum class Provider { Sqlite, Postgres };
-std::string ProviderName(const ::testing::TestParamInfo<Provider>& info);
+using testsupport::Provider;
 
 // A second session on the database (a file's path or a server's URI): another program,
 // as the tests need one. Its SQL is the engine's own (both read the plain SELECTs the
@@ -107,9 +106,9 @@ class ShopTest : public ::testing::Test {
   void WriteServerConfig(const QString& databasePath, const QString& password);
   // Creates DM and runs its creation handler, as start-up does.
   TDM* Connect();
-  // A demonstration database on the test server (the login's password in a PGPASSFILE
-  // of the folder); its URI.
-  QString MakeServerDatabase(const QString& name);
+  // A demonstration database on the test server, with the login's password in a
+  // PGPASSFILE of the folder for the other programs and sessions a test starts; its URI.
+  QString MakeServerDatabase();
 
   testsupport::ScopedExeFolder exe_;
   QString db_;
@@ -117,13 +116,13 @@ class ShopTest : public ::testing::Test {
 };
 
 // The same tests on the file and on the server: TEST_P on a subclass, instantiated with
-// INSTANTIATE_TEST_SUITE_P(..., BothProviders(), ProviderName).
+// INSTANTIATE_TEST_SUITE_P(..., BothProviders(), testsupport::ProviderParamName()).
 class ShopTestP : public ShopTest, public ::testing::WithParamInterface<Provider> {
  protected:
   Provider Engine() const override { return GetParam(); }
 };
 inline auto BothProviders() {
-  return ::testing::Values(Provider::Sqlite, Provider::Postgres);
+  return ::testing::ValuesIn(testsupport::BothProviders());
 }
 
 // The shop on the test server only.

@@ -86,7 +86,7 @@ TEST_P(StressTest, EveryWriterGetsItsTurnAndEveryReportedSaveIsInTheDatabase) {
   RecordProperty("longest_save_ms", static_cast<int>(longest));
   const QString summary =
       QStringLiteral("%1: %2 writers x %3 saves in %4 s; longest save %5 ms (busy timeout 5000 ms)")
-          .arg(QString::fromStdString(reliability::ProviderName({GetParam(), 0})))
+          .arg(QString::fromStdString(testsupport::ProviderName(GetParam())))
           .arg(kWriters)
           .arg(kSaves)
           .arg(QLocale::c().toString(static_cast<double>(wall.elapsed()) / 1000.0, 'f', 1))
@@ -94,6 +94,6 @@ TEST_P(StressTest, EveryWriterGetsItsTurnAndEveryReportedSaveIsInTheDatabase) {
   std::printf("%s\n", qPrintable(summary));
 }
 
-INSTANTIATE_TEST_SUITE_P(, StressTest, reliability::BothProviders(), reliability::ProviderName);
+INSTANTIATE_TEST_SUITE_P(, StressTest, reliability::BothProviders(), testsupport::ProviderParamName());
 
 }  // namespace

@@ -67,6 +67,6 @@ TEST_P(TwoProgramsTest, EachSeesTheOthersOrdersAndTheLaterOfTwoChangesIsRefused)
   EXPECT_EQ(IntegrityCheck(db_), QStringLiteral("ok"));
 }
 
-INSTANTIATE_TEST_SUITE_P(, TwoProgramsTest, reliability::BothProviders(), reliability::ProviderName);
+INSTANTIATE_TEST_SUITE_P(, TwoProgramsTest, reliability::BothProviders(), testsupport::ProviderParamName());
 
 }  // namespace
