@@ -127,13 +127,20 @@ QStringList FieldTexts(const TDataSet& ds) {
 
 QString IntegrityCheck(const QString& path) {
   if (db::IsPostgresUri(path)) {
-    const QString orphans =
-        RawDb(path).Scalar(QStringLiteral("SELECT count(*) FROM itens_os i WHERE NOT EXISTS (SELECT 1 FROM "
-                                          "OrdensServico o WHERE o.id = i.os_id)"));
-    return orphans == QLatin1String("0") ? QStringLiteral("ok")
-                                         : QStringLiteral("itens sem ordem: ") + orphans;
+    // The server keeps its own files sound; what is left to see is that every table reads.
+    RawDb db(path);
+    for (const char* table : {"Clientes", "Users", "Servicos", "OrdensServico", "itens_os"})
+      if (db.Scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).isEmpty())
+        return QStringLiteral("%1 não pôde ser lida").arg(QLatin1String(table));
+    return QStringLiteral("ok");
   }
   return RawDb(path).Rows(QStringLiteral("PRAGMA integrity_check")).join(QLatin1Char('\n'));
+}
+
+QString OrphanItems(const QString& path) {
+  return RawDb(path).Scalar(
+      QStringLiteral("SELECT count(*) FROM itens_os i WHERE NOT EXISTS (SELECT 1 FROM OrdensServico o WHERE "
+                     "o.id = i.os_id)"));
 }
 
 QByteArray FileHash(const QString& path) {

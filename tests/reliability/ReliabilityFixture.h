@@ -53,9 +53,10 @@ class RawDb {
 
 // Everything the five tables hold, one line a row, for before/after comparisons.
 QStringList TableContents(const QString& path);
-// PRAGMA integrity_check on a file; on the server, "ok" unless an item lost its order or
-// the database cannot be read.
+// PRAGMA integrity_check on a file; on the server, "ok" once every table reads.
 QString IntegrityCheck(const QString& path);
+// How many items name an order that is not there, as text.
+QString OrphanItems(const QString& path);
 QByteArray FileHash(const QString& path);
 // Runs the sqlite3 program on the file; its standard output, trimmed.
 QString Sqlite3Cli(const QString& path, const QString& sql);

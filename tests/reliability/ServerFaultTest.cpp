@@ -120,7 +120,7 @@ TEST_F(ServerFaultTest, AnItemSavedWhileItsOrderIsBeingDeletedIsRefused) {
   EXPECT_TRUE(error.contains(QStringLiteral("foi excluído por outro usuário"))) << error.toStdString();
   EXPECT_EQ(RawDb(db_).Scalar(QStringLiteral("SELECT count(*) FROM itens_os WHERE os_id = 3")),
             QStringLiteral("0"));
-  EXPECT_EQ(IntegrityCheck(db_), QStringLiteral("ok"));
+  EXPECT_EQ(reliability::OrphanItems(db_), QStringLiteral("0"));
 }
 
 }  // namespace

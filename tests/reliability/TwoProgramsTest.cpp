@@ -64,6 +64,7 @@ TEST_P(TwoProgramsTest, EachSeesTheOthersOrdersAndTheLaterOfTwoChangesIsRefused)
   EXPECT_EQ(db.Scalar(QStringLiteral("SELECT count(*) FROM itens_os WHERE os_id IN (%1, %2)")
                           .arg(QString::fromLatin1(mineId), QString::fromLatin1(theirsId))),
             QStringLiteral("2"));
+  EXPECT_EQ(reliability::OrphanItems(db_), QStringLiteral("0"));
   EXPECT_EQ(IntegrityCheck(db_), QStringLiteral("ok"));
 }
 
