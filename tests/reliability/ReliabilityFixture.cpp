@@ -158,6 +158,15 @@ QString Sqlite3Cli(const QString& path, const QString& sql) {
   return QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
 }
 
+QString OtherProgram(const QString& dataSource, const QString& sql) {
+  if (!db::IsPostgresUri(dataSource)) return Sqlite3Cli(dataSource, sql);
+  QProcess psql;
+  psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"),
+                                      QStringLiteral("-d"), dataSource, QStringLiteral("-c"), sql});
+  if (!psql.waitForFinished(30000)) return QStringLiteral("<psql did not finish>");
+  return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
+}
+
 BoxRecorder::BoxRecorder() {
   previous_ = SetMessageBoxHandler([this](const QString& text, const QString& caption, int) {
     boxes.push_back({text, caption});

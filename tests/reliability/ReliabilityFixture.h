@@ -60,6 +60,9 @@ QString OrphanItems(const QString& path);
 QByteArray FileHash(const QString& path);
 // Runs the sqlite3 program on the file; its standard output, trimmed.
 QString Sqlite3Cli(const QString& path, const QString& sql);
+// Another program reading the database: the sqlite3 program on a file, psql on a server's
+// URI; its standard output, trimmed.
+QString OtherProgram(const QString& dataSource, const QString& sql);
 
 // Every field of the current row as text.
 QStringList FieldTexts(const TDataSet& ds);
