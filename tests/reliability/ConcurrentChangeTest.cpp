@@ -1,6 +1,8 @@
 // Another program changes or deletes a row between the moment the operator's list was
 // opened and the moment the edit is saved.
+#include <QThread>
 #include <functional>
+#include <thread>
 
 #include "fontes/dados/uDM.h"
 #include "tests/reliability/ReliabilityFixture.h"
@@ -118,6 +120,29 @@ TEST_P(ConcurrentChangeTest, SavingARowAnotherProgramChangedKeepsItsColumnsAndRe
   EXPECT_EQ(RawDb(db_).Scalar(QStringLiteral("SELECT nome FROM Clientes WHERE id = 4")),
             QStringLiteral("Chico"));
   EXPECT_EQ(IntegrityCheck(db_), QStringLiteral("ok"));
+}
+
+// The other program's change is not committed yet when the operator saves: the save waits
+// for it and then compares with what was committed, so the change is not overwritten (on
+// the server, a plain read would still see the old row under READ COMMITTED).
+TEST_P(ConcurrentChangeTest, AChangeCommittedWhileTheSaveWaitsIsRefusedNotOverwritten) {
+  TADODataSet* ds = EditClient(4);
+  DM->ADO->SetBusyTimeout(30000);
+  ds->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Do operador"));
+  RawDb other(db_);
+  other.Exec(GetParam() == reliability::Provider::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                         : QStringLiteral("BEGIN"));
+  other.Exec(QStringLiteral("UPDATE Clientes SET nome = 'Do outro' WHERE id = 4"));
+  std::thread committer([&other] {
+    QThread::msleep(500);
+    other.Exec(QStringLiteral("COMMIT"));
+  });
+  const QString error = DatabaseErrorOf([&] { ds->Post(); });
+  committer.join();
+  EXPECT_TRUE(error.contains(QStringLiteral("alterado por outro usuário"))) << error.toStdString();
+  EXPECT_EQ(ds->State(), dsEdit);
+  EXPECT_EQ(RawDb(db_).Scalar(QStringLiteral("SELECT nome FROM Clientes WHERE id = 4")),
+            QStringLiteral("Do outro"));
 }
 
 // Empty values compare as values: empty read and set elsewhere is a change, a change of
