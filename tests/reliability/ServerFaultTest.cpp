@@ -1,7 +1,9 @@
 // What a network adds on the server: the server stopped in the middle of a save, a
 // connection dropped while idle, and a save racing another session's delete of its order.
 #include <QThread>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "fontes/dados/uDM.h"
 #include "tests/reliability/ReliabilityFixture.h"
@@ -40,38 +42,88 @@ class ServerFaultTest : public reliability::ServerShopTest {
   }
 };
 
-// The server dies while the save waits for a row another session holds: a clear error,
-// the edit kept, nothing written; once the server is back the same connection saves it.
+struct KillCase {
+  const char* name;
+  const char* lock;  // what another session holds, so that the save waits
+  std::function<TADODataSet*(TDM&)> start;
+  const char* check;  // counts the saved row: 0 before, 1 after
+};
+
+std::vector<KillCase> KillCases() {
+  return {
+      {"order edited", "BEGIN; SELECT id FROM OrdensServico WHERE id = 2 FOR UPDATE",
+       [](TDM& dm) {
+         dm.adsOrdens->Open();
+         dm.adsOrdens->Locate(QStringLiteral("id"), 2);
+         dm.adsOrdens->Edit();
+         dm.adsOrdens->FieldByName(QStringLiteral("vlr_total"))->SetAsFloat(77.5);
+         return dm.adsOrdens;
+       },
+       "SELECT count(*) FROM OrdensServico WHERE id = 2 AND vlr_total = 77.5"},
+      {"new item", "BEGIN; LOCK TABLE itens_os IN EXCLUSIVE MODE",
+       [](TDM& dm) {
+         dm.adsOrdens->Open();
+         dm.adsOrdens->Locate(QStringLiteral("id"), 1);
+         dm.adsItensOS->Open();
+         dm.adsItensOS->Append();
+         dm.adsItensOS->FieldByName(QStringLiteral("produto_descricao"))
+             ->SetAsString(QStringLiteral("Item interrompido"));
+         return dm.adsItensOS;
+       },
+       "SELECT count(*) FROM itens_os WHERE os_id = 1 AND produto_descricao = 'Item interrompido'"},
+      {"new client", "BEGIN; LOCK TABLE Clientes IN EXCLUSIVE MODE",
+       [](TDM& dm) {
+         dm.adsClientes->Open();
+         dm.adsClientes->Append();
+         dm.adsClientes->FieldByName(QStringLiteral("nome"))
+             ->SetAsString(QStringLiteral("Cliente interrompido"));
+         return dm.adsClientes;
+       },
+       "SELECT count(*) FROM Clientes WHERE nome = 'Cliente interrompido'"},
+  };
+}
+
+// The server dies while the save waits for a lock another session holds: a clear error,
+// the typed values kept, nothing written; once the server is back the same connection
+// saves them.
 TEST_F(ServerFaultTest, ServerStoppedDuringASaveLosesNothingAndTheConnectionComesBack) {
   PostgresServer& server = PostgresServer::Instance();
   Connect()->ADO->SetBusyTimeout(60000);
-  const QStringList before = TableContents(db_);
-  TADODataSet* ds = EditOrder(2, 77.5);
-  std::thread killer;
-  {
-    RawDb other(db_);
-    other.Exec(QStringLiteral("BEGIN; SELECT id FROM OrdensServico WHERE id = 2 FOR UPDATE"));
-    killer = std::thread([&server] {
-      QThread::msleep(500);
-      server.Kill();
-    });
-    const QString error = DatabaseErrorOf([&] { ds->Post(); });
-    killer.join();
-    EXPECT_TRUE(error.contains(QStringLiteral("conexão com o servidor do banco de dados")))
-        << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("Nada foi gravado"))) << error.toStdString();
-    EXPECT_EQ(ds->State(), dsEdit);
-    // While the server is down the next try says so, and still keeps the edit.
-    const QString down = DatabaseErrorOf([&] { ds->Post(); });
-    EXPECT_TRUE(down.contains(QStringLiteral("Não foi possível conectar ao servidor"))) << down.toStdString();
-    EXPECT_EQ(ds->State(), dsEdit);
+  for (const KillCase& c : KillCases()) {
+    SCOPED_TRACE(c.name);
+    const QStringList before = TableContents(db_);
+    TADODataSet* ds = c.start(*DM);
+    const TDataSetState state = ds->State();
+    const QStringList typed = reliability::FieldTexts(*ds);
+    {
+      RawDb other(db_);
+      other.Exec(QString::fromLatin1(c.lock));
+      std::thread killer([&server] {
+        QThread::msleep(500);
+        server.Kill();
+      });
+      const QString error = DatabaseErrorOf([&] { ds->Post(); });
+      killer.join();
+      EXPECT_TRUE(error.contains(QStringLiteral("conexão com o servidor do banco de dados")))
+          << error.toStdString();
+      EXPECT_TRUE(error.contains(QStringLiteral("Nada foi gravado"))) << error.toStdString();
+      EXPECT_EQ(ds->State(), state);
+      // While the server is down the next try says so, and still keeps the values.
+      const QString down = DatabaseErrorOf([&] { ds->Post(); });
+      EXPECT_TRUE(down.contains(QStringLiteral("Não foi possível conectar ao servidor")))
+          << down.toStdString();
+      EXPECT_EQ(ds->State(), state);
+      EXPECT_EQ(reliability::FieldTexts(*ds), typed);
+    }
+    ASSERT_TRUE(server.StartAgain()) << server.Error().toStdString();
+    EXPECT_EQ(TableContents(db_), before);
+    ASSERT_EQ(DatabaseErrorOf([&] { ds->Post(); }), QString());
+    EXPECT_EQ(RawDb(db_).Scalar(QString::fromLatin1(c.check)), QStringLiteral("1"));
+    ds->Close();
+    DM->adsOrdens->Close();
   }
-  ASSERT_TRUE(server.StartAgain()) << server.Error().toStdString();
-  EXPECT_EQ(TableContents(db_), before);
-  ASSERT_EQ(DatabaseErrorOf([&] { ds->Post(); }), QString());
-  EXPECT_EQ(RawDb(db_).Scalar(QStringLiteral("SELECT vlr_total::numeric FROM OrdensServico WHERE id = 2")),
-            QStringLiteral("77.5000"));
   EXPECT_EQ(IntegrityCheck(db_), QStringLiteral("ok"));
+  EXPECT_EQ(reliability::OrphanItems(db_), QStringLiteral("0"));
 }
 
 // A connection the server dropped while the program sat idle (a restart, an administrator,
