@@ -189,6 +189,9 @@ void ShopTest::SetUp() {
 
 void ShopTest::TearDown() {
   delete DM;
+  DM = nullptr;
+  // The password file goes with the test's folder.
+  if (Engine() == Provider::Postgres) qunsetenv("PGPASSFILE");
 }
 
 QString ShopTest::MakeDatabase(const QString& name, const QString& password) {
