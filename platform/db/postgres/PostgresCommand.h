@@ -36,7 +36,7 @@ class PostgresCommand : public Command {
   Catalog& catalog_;
   QByteArray sql_;
   // The table of a one-table SELECT as the statement spells it (the server folds names to
-  // lower case); "" before it is needed.
+  // lower case), found when first asked.
   std::optional<QString> writtenTable_;
   bool isInsert_ = false;
   bool* inserted_;  // the engine's note that this session gave out a key
