@@ -311,9 +311,11 @@ void TADODataSet::CheckMasterExists(const std::vector<Value>& row) {
       return;
     }
     check.masterName = master->updateTable_;
+    const QString lock = connection_->engine_->LockMasterClause();
     check.exists = connection_->engine_->Prepare(
         QStringLiteral("SELECT 1 FROM %1 WHERE %2")
-            .arg(QuoteName(master->updateTable_), conditions.join(QStringLiteral(" AND "))));
+            .arg(QuoteName(master->updateTable_), conditions.join(QStringLiteral(" AND "))) +
+        (lock.isEmpty() ? QString() : QLatin1Char(' ') + lock));
   }
   if (check.detailColumns.empty()) return;
   QStringList values;

@@ -84,6 +84,9 @@ class Engine {
   // Appended to the SELECT that reads a row back inside a write, so that nobody else
   // may change it until the write ends ("" where the write transaction excludes others).
   virtual QString LockRowClause() const = 0;
+  // Appended to the SELECT that finds a detail row's master inside the write, so that
+  // nobody may delete the master until the detail is saved (by default the row lock).
+  virtual QString LockMasterClause() const { return LockRowClause(); }
 
   // How long a statement waits for a lock held elsewhere before it fails with the
   // "bloqueado" error; the connection may change it while open.

@@ -1,6 +1,8 @@
 // Another program changes or deletes a row between the moment the operator's list was
 // opened and the moment the edit is saved.
+#include <QThread>
 #include <functional>
+#include <thread>
 
 #include "fontes/dados/uDM.h"
 #include "tests/reliability/ReliabilityFixture.h"
@@ -11,7 +13,7 @@ using reliability::DatabaseErrorOf;
 using reliability::IntegrityCheck;
 using reliability::RawDb;
 
-class ConcurrentChangeTest : public reliability::ShopTest {
+class ConcurrentChangeTest : public reliability::ShopTestP {
  protected:
   TADODataSet* EditClient(int id) {
     TADODataSet* ds = Connect()->adsClientes;
@@ -23,7 +25,7 @@ class ConcurrentChangeTest : public reliability::ShopTest {
 };
 
 // The update would touch no row: refused, nothing re-created, the edit kept for the operator.
-TEST_F(ConcurrentChangeTest, SavingARowAnotherProgramDeletedIsRefusedAndNotRecreated) {
+TEST_P(ConcurrentChangeTest, SavingARowAnotherProgramDeletedIsRefusedAndNotRecreated) {
   const struct {
     const char* name;
     const char* table;
@@ -86,7 +88,7 @@ TEST_F(ConcurrentChangeTest, SavingARowAnotherProgramDeletedIsRefusedAndNotRecre
 // Only the columns the operator changed are written: another program's change to the
 // other columns of the row stays. A change of the same column is refused, the other
 // program's value stays in the file and the operator's typed value in the data set.
-TEST_F(ConcurrentChangeTest, SavingARowAnotherProgramChangedKeepsItsColumnsAndRefusesTheSameOne) {
+TEST_P(ConcurrentChangeTest, SavingARowAnotherProgramChangedKeepsItsColumnsAndRefusesTheSameOne) {
   TADODataSet* ds = EditClient(4);
   ds->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Francisco Oliveira"));
   RawDb(db_).Exec(QStringLiteral("UPDATE Clientes SET telefone = '(85) 3000-0000' WHERE id = 4"));
@@ -120,9 +122,32 @@ TEST_F(ConcurrentChangeTest, SavingARowAnotherProgramChangedKeepsItsColumnsAndRe
   EXPECT_EQ(IntegrityCheck(db_), QStringLiteral("ok"));
 }
 
+// The other program's change is not committed yet when the operator saves: the save waits
+// for it and then compares with what was committed, so the change is not overwritten (on
+// the server, a plain read would still see the old row under READ COMMITTED).
+TEST_P(ConcurrentChangeTest, AChangeCommittedWhileTheSaveWaitsIsRefusedNotOverwritten) {
+  TADODataSet* ds = EditClient(4);
+  DM->ADO->SetBusyTimeout(30000);
+  ds->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Do operador"));
+  RawDb other(db_);
+  other.Exec(GetParam() == reliability::Provider::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                         : QStringLiteral("BEGIN"));
+  other.Exec(QStringLiteral("UPDATE Clientes SET nome = 'Do outro' WHERE id = 4"));
+  std::thread committer([&other] {
+    QThread::msleep(500);
+    other.Exec(QStringLiteral("COMMIT"));
+  });
+  const QString error = DatabaseErrorOf([&] { ds->Post(); });
+  committer.join();
+  EXPECT_TRUE(error.contains(QStringLiteral("alterado por outro usuário"))) << error.toStdString();
+  EXPECT_EQ(ds->State(), dsEdit);
+  EXPECT_EQ(RawDb(db_).Scalar(QStringLiteral("SELECT nome FROM Clientes WHERE id = 4")),
+            QStringLiteral("Do outro"));
+}
+
 // Empty values compare as values: empty read and set elsewhere is a change, a change of
 // letter case is a change, and a value stored in another form than ours is not.
-TEST_F(ConcurrentChangeTest, TheComparisonOfReadValuesIsNullSafeAndExact) {
+TEST_P(ConcurrentChangeTest, TheComparisonOfReadValuesIsNullSafeAndExact) {
   const struct {
     const char* name;
     const char* before;  // the row as the operator reads it
@@ -145,16 +170,21 @@ TEST_F(ConcurrentChangeTest, TheComparisonOfReadValuesIsNullSafeAndExact) {
     if (*c.other) RawDb(db_).Exec(QString::fromLatin1(c.other));
     const QString error = DatabaseErrorOf([&] { ds->Post(); });
     EXPECT_EQ(error.contains(QStringLiteral("alterado por outro usuário")), c.refused) << error.toStdString();
-    EXPECT_EQ(RawDb(db_).Scalar(QStringLiteral(
-                  "SELECT coalesce(telefone, '') = '(11) 2222-3333' FROM Clientes WHERE id = 2")),
-              c.refused ? QStringLiteral("0") : QStringLiteral("1"));
+    EXPECT_EQ(
+        RawDb(db_).Scalar(QStringLiteral(
+            "SELECT CASE WHEN coalesce(telefone, '') = '(11) 2222-3333' THEN 1 ELSE 0 END FROM Clientes "
+            "WHERE id = 2")),
+        c.refused ? QStringLiteral("0") : QStringLiteral("1"));
     ds->Cancel();
     ds->Close();
   }
-  // A date stored in another form (a day count) and an amount with its decimals read the
-  // same as the data set holds them: the save goes through.
+  // A date stored in another form (a day count in the file) and an amount with its
+  // decimals read the same as the data set holds them: the save goes through.
   RawDb(db_).Exec(
-      QStringLiteral("UPDATE OrdensServico SET dt_saida = 47000.5, vlr_total = 10.25 WHERE id = 1"));
+      GetParam() == reliability::Provider::Sqlite
+          ? QStringLiteral("UPDATE OrdensServico SET dt_saida = 47000.5, vlr_total = 10.25 WHERE id = 1")
+          : QStringLiteral("UPDATE OrdensServico SET dt_saida = '2028-09-04 12:00', vlr_total = 10.25 "
+                           "WHERE id = 1"));
   TADODataSet* order = DM->adsOrdens;
   order->Open();
   ASSERT_TRUE(order->Locate(QStringLiteral("id"), 1));
@@ -166,7 +196,7 @@ TEST_F(ConcurrentChangeTest, TheComparisonOfReadValuesIsNullSafeAndExact) {
 
 // A delete finds the row as it was read: one already gone is reported and taken out of
 // the list, one changed elsewhere is refused and stays; no other row is touched.
-TEST_F(ConcurrentChangeTest, DeletingARowAnotherProgramDeletedOrChangedIsReported) {
+TEST_P(ConcurrentChangeTest, DeletingARowAnotherProgramDeletedOrChangedIsReported) {
   Connect();
   TADODataSet* ds = DM->adsServicos;
   ds->Open();
@@ -191,5 +221,8 @@ TEST_F(ConcurrentChangeTest, DeletingARowAnotherProgramDeletedOrChangedIsReporte
   EXPECT_EQ(ds->FieldByName(QStringLiteral("id"))->AsInteger(), 6);
   EXPECT_EQ(RawDb(db_).Rows(QStringLiteral("SELECT * FROM Servicos ORDER BY id")), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ConcurrentChangeTest, reliability::BothProviders(),
+                         testsupport::ProviderParamName());
 
 }  // namespace

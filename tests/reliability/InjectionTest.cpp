@@ -47,7 +47,7 @@ QString Payload(const char* p) {
   return QString::fromUtf8(p);
 }
 
-class InjectionTest : public reliability::ShopTest {
+class InjectionTest : public reliability::ShopTestP {
  protected:
   void SetUp() override {
     ShopTest::SetUp();
@@ -75,7 +75,7 @@ class InjectionTest : public reliability::ShopTest {
   }
 };
 
-TEST_F(InjectionTest, BuilderConditionsFindOnlyTheNamedRowAndChangeNothing) {
+TEST_P(InjectionTest, BuilderConditionsFindOnlyTheNamedRowAndChangeNothing) {
   for (const char* p : kPayloads) {
     SCOPED_TRACE(p);
     const QStringList before = TableContents(db_);
@@ -93,7 +93,7 @@ TEST_F(InjectionTest, BuilderConditionsFindOnlyTheNamedRowAndChangeNothing) {
   }
 }
 
-TEST_F(InjectionTest, RegisterFieldsStoreThePayloadsAsTyped) {
+TEST_P(InjectionTest, RegisterFieldsStoreThePayloadsAsTyped) {
   const QStringList before = TableContents(db_);
   QStringList ids;
   for (const char* p : kPayloads) {
@@ -117,15 +117,15 @@ TEST_F(InjectionTest, RegisterFieldsStoreThePayloadsAsTyped) {
   // Another program reads exactly what was typed.
   const QString first = ids.first();
   EXPECT_EQ(
-      reliability::Sqlite3Cli(db_, QStringLiteral("SELECT nome FROM Clientes WHERE id = %1").arg(first)),
+      reliability::OtherProgram(db_, QStringLiteral("SELECT nome FROM Clientes WHERE id = %1").arg(first)),
       Payload(kPayloads[0]));
-  EXPECT_EQ(
-      reliability::Sqlite3Cli(db_, QStringLiteral("SELECT count(*) FROM Clientes WHERE id >= %1").arg(first)),
-      QString::number(std::size(kPayloads)));
-  EXPECT_EQ(reliability::Sqlite3Cli(db_, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+  EXPECT_EQ(reliability::OtherProgram(
+                db_, QStringLiteral("SELECT count(*) FROM Clientes WHERE id >= %1").arg(first)),
+            QString::number(std::size(kPayloads)));
+  EXPECT_EQ(reliability::IntegrityCheck(db_), QStringLiteral("ok"));
 }
 
-TEST_F(InjectionTest, LoginAdmitsOnlyTheExactPair) {
+TEST_P(InjectionTest, LoginAdmitsOnlyTheExactPair) {
   TADODataSet* users = DM->adsUsers;
   users->Open();
   for (const char* p : kPayloads) {
@@ -152,6 +152,8 @@ TEST_F(InjectionTest, LoginAdmitsOnlyTheExactPair) {
     EXPECT_TRUE(controller.Logar(QStringLiteral("admin"), QStringLiteral("senha")));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, InjectionTest, reliability::BothProviders(), testsupport::ProviderParamName());
 
 // The same payloads on both remote backends: the local stand-in and a PostgreSQL server.
 class RemoteInjectionTest : public ::testing::TestWithParam<const char*> {

@@ -1,6 +1,6 @@
-// Another program holds the database's write lock while the operator saves: the save
-// waits out the busy timeout, then is refused clearly with nothing lost, and goes through
-// once the lock is released.
+// Another program holds the database's write lock (on the server: a lock on the tables)
+// while the operator saves: the save waits out the busy timeout, then is refused clearly
+// with nothing lost, and goes through once the lock is released.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,11 +8,14 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "fontes/dados/uDM.h"
+#include "platform/db/EngineFactory.h"
 #include "tests/reliability/ReliabilityFixture.h"
 
 extern char** environ;
@@ -79,6 +82,44 @@ class LockingProgram {
   int input_ = -1;
 };
 
+// Another session of the server holding the shop's tables in EXCLUSIVE mode: reads go
+// on, every write waits. Release may be called from any one thread.
+class ServerLock {
+ public:
+  explicit ServerLock(const QString& uri) : session_(uri) {
+    session_.Exec(QStringLiteral("BEGIN; LOCK TABLE Clientes, OrdensServico, itens_os IN EXCLUSIVE MODE"));
+  }
+  ~ServerLock() { Release(); }
+  void Release() {
+    if (released_.exchange(true)) return;
+    session_.Exec(QStringLiteral("ROLLBACK"));
+  }
+
+ private:
+  RawDb session_;
+  std::atomic<bool> released_ = false;
+};
+
+// The lock another program holds, for either engine.
+class Lock {
+ public:
+  explicit Lock(const QString& dataSource) {
+    if (db::IsPostgresUri(dataSource))
+      server_ = std::make_unique<ServerLock>(dataSource);
+    else
+      file_ = std::make_unique<LockingProgram>(dataSource);
+  }
+  bool Held(const QString& dataSource) const { return server_ || LockingProgram::Locked(dataSource); }
+  void Release() {
+    if (server_) server_->Release();
+    if (file_) file_->Release();
+  }
+
+ private:
+  std::unique_ptr<ServerLock> server_;
+  std::unique_ptr<LockingProgram> file_;
+};
+
 struct SaveCase {
   const char* name;
   std::function<TADODataSet*(TDM&)> start;  // opens and begins the insert or edit
@@ -105,7 +146,7 @@ std::vector<SaveCase> Cases() {
          dm.adsOrdens->FieldByName(QStringLiteral("vlr_total"))->SetAsFloat(77.5);
          return dm.adsOrdens;
        },
-       "SELECT vlr_total FROM OrdensServico WHERE id = 2", "77.5"},
+       "SELECT count(*) FROM OrdensServico WHERE id = 2 AND vlr_total = 77.5", "1"},
       {"new item",
        [](TDM& dm) {
          dm.adsOrdens->Open();
@@ -120,9 +161,9 @@ std::vector<SaveCase> Cases() {
   };
 }
 
-class LockTest : public reliability::ShopTest {};
+class LockTest : public reliability::ShopTestP {};
 
-TEST_F(LockTest, SaveWaitsThenFailsClearlyAndSucceedsOnceReleased) {
+TEST_P(LockTest, SaveWaitsThenFailsClearlyAndSucceedsOnceReleased) {
   constexpr int kTimeoutMs = 400;
   Connect()->ADO->SetBusyTimeout(kTimeoutMs);
   for (const SaveCase& c : Cases()) {
@@ -131,8 +172,8 @@ TEST_F(LockTest, SaveWaitsThenFailsClearlyAndSucceedsOnceReleased) {
     TADODataSet* ds = c.start(*DM);
     const TDataSetState state = ds->State();
     {
-      LockingProgram other(db_);
-      ASSERT_TRUE(LockingProgram::Locked(db_));
+      Lock other(db_);
+      ASSERT_TRUE(other.Held(db_));
       QElapsedTimer waited;
       waited.start();
       const QString error = DatabaseErrorOf([&] { ds->Post(); });
@@ -151,12 +192,12 @@ TEST_F(LockTest, SaveWaitsThenFailsClearlyAndSucceedsOnceReleased) {
 }
 
 // A lock released while the save is still waiting lets the save through.
-TEST_F(LockTest, SaveWaitingForALockGoesThroughWhenItIsReleased) {
+TEST_P(LockTest, SaveWaitingForALockGoesThroughWhenItIsReleased) {
   Connect()->ADO->SetBusyTimeout(60000);
   const SaveCase c = Cases()[0];
   TADODataSet* ds = c.start(*DM);
-  LockingProgram other(db_);
-  ASSERT_TRUE(LockingProgram::Locked(db_));
+  Lock other(db_);
+  ASSERT_TRUE(other.Held(db_));
   std::thread releaser([&other] {
     QThread::msleep(300);
     other.Release();
@@ -166,5 +207,7 @@ TEST_F(LockTest, SaveWaitingForALockGoesThroughWhenItIsReleased) {
   EXPECT_EQ(error, QString());
   EXPECT_EQ(RawDb(db_).Scalar(QString::fromLatin1(c.check)), QString::fromLatin1(c.after));
 }
+
+INSTANTIATE_TEST_SUITE_P(, LockTest, reliability::BothProviders(), testsupport::ProviderParamName());
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Several programs save into one file at once, each with the ordinary busy timeout: each
-// waits its turn, none times out while the others keep saving, and every save reported
-// is in the file.
+// Several programs save into one database at once (a file, or a database on the server),
+// each with the ordinary busy timeout: each waits its turn, none times out while the
+// others keep saving, and every save reported is in the database.
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QProcess>
@@ -14,9 +14,15 @@ namespace {
 using reliability::IntegrityCheck;
 using reliability::RawDb;
 
-class StressTest : public reliability::ShopTest {};
+class StressTest : public reliability::ShopTestP {};
 
-TEST_F(StressTest, EveryWriterGetsItsTurnAndEveryReportedSaveIsInTheFile) {
+// column starts with "<tag>-", in SQL both engines read (the server's case-blind columns
+// take no LIKE).
+QString TaggedBy(const char* column, const QString& tag) {
+  return QStringLiteral("substr(%1, 1, %2) = '%3-'").arg(QLatin1String(column)).arg(tag.size() + 1).arg(tag);
+}
+
+TEST_P(StressTest, EveryWriterGetsItsTurnAndEveryReportedSaveIsInTheDatabase) {
   constexpr int kWriters = 4;
   constexpr int kSaves = 250;
   std::vector<std::unique_ptr<QProcess>> writers;
@@ -67,25 +73,27 @@ TEST_F(StressTest, EveryWriterGetsItsTurnAndEveryReportedSaveIsInTheFile) {
       }
     }
     EXPECT_EQ(saves, kSaves);
-    EXPECT_EQ(
-        db.Scalar(QStringLiteral("SELECT count(*) FROM Clientes WHERE nome LIKE '%1-%'").arg(tag)).toInt(),
-        clients);
-    EXPECT_EQ(
-        db.Scalar(
-              QStringLiteral("SELECT count(*) FROM itens_os WHERE produto_descricao LIKE '%1-%'").arg(tag))
-            .toInt(),
-        items);
+    EXPECT_EQ(db.Scalar(QStringLiteral("SELECT count(*) FROM Clientes WHERE %1").arg(TaggedBy("nome", tag)))
+                  .toInt(),
+              clients);
+    EXPECT_EQ(db.Scalar(QStringLiteral("SELECT count(*) FROM itens_os WHERE %1")
+                            .arg(TaggedBy("produto_descricao", tag)))
+                  .toInt(),
+              items);
     EXPECT_EQ(db.Scalar(QStringLiteral("SELECT telefone FROM Clientes WHERE id = %1").arg(ownId)), ownPhone);
   }
   EXPECT_EQ(IntegrityCheck(db_), QStringLiteral("ok"));
   RecordProperty("longest_save_ms", static_cast<int>(longest));
   const QString summary =
-      QStringLiteral("%1 writers x %2 saves in %3 s; longest save %4 ms (busy timeout 5000 ms)")
+      QStringLiteral("%1: %2 writers x %3 saves in %4 s; longest save %5 ms (busy timeout 5000 ms)")
+          .arg(QString::fromStdString(testsupport::ProviderName(GetParam())))
           .arg(kWriters)
           .arg(kSaves)
           .arg(QLocale::c().toString(static_cast<double>(wall.elapsed()) / 1000.0, 'f', 1))
           .arg(longest);
   std::printf("%s\n", qPrintable(summary));
 }
+
+INSTANTIATE_TEST_SUITE_P(, StressTest, reliability::BothProviders(), testsupport::ProviderParamName());
 
 }  // namespace

@@ -1,8 +1,9 @@
-// One of several programs saving into one database file at the same time, with the
-// ordinary busy timeout: it reports each save once it has returned, and stops at the
-// first failure.
+// One of several programs saving into one database at the same time, with the ordinary
+// busy timeout: it reports each save once it has returned, and stops at the first failure.
 //
-//   reliability_stress_writer <database> <tag> <saves>
+//   reliability_stress_writer <data source> <tag> <saves>
+//
+// The data source is a file or a server's postgresql:// URI (its password from PGPASSFILE).
 //
 // Lines: "C <id> <n>" a new client named <tag>-<n>; "I <id> <n>" a new item of order 1
 // described <tag>-<n>; "U <id> <n>" the writer's own client's telephone set to <n>;

@@ -1,6 +1,8 @@
 // Two counters on one database: two data modules, each with its own connection, work on
 // the same rows of every register, of an order and of its items. No save is lost unseen,
 // no message says what did not happen, and no item is stored for an order that is gone.
+#include <QRegularExpression>
+
 #include "fontes/dados/uDM.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "tests/reliability/ReliabilityFixture.h"
@@ -43,14 +45,16 @@ QString Stored(int who, const char* column, const TDataSet& ds) {
              : QString::number(who * 11);
 }
 
-class TwoOperatorsTest : public reliability::ShopTest {
+class TwoOperatorsTest : public reliability::ShopTestP {
  protected:
   void SetUp() override {
     ShopTest::SetUp();
     first_ = NewModule();
     second_ = NewModule();
     ASSERT_TRUE(first_->ADO->Connected() && second_->ADO->Connected());
-    ASSERT_NE(db::sqlite::HandleOf(*first_->ADO), db::sqlite::HandleOf(*second_->ADO));
+    if (GetParam() == reliability::Provider::Sqlite) {
+      ASSERT_NE(db::sqlite::HandleOf(*first_->ADO), db::sqlite::HandleOf(*second_->ADO));
+    }
     boxes_.answer = id::YES;  // the client register asks before a delete
   }
   void TearDown() override {
@@ -80,17 +84,21 @@ class TwoOperatorsTest : public reliability::ShopTest {
   int Id(const Row& row, TADODataSet* ds) {
     return row.id > 0 ? row.id : ds->FieldByName(QStringLiteral("id"))->AsInteger();
   }
+  // The stored value; a server's currency amount without its zero decimals, as the file
+  // gives it.
   QString InFile(const Row& row, const char* column, int id) {
-    return RawDb(db_).Scalar(QStringLiteral("SELECT %1 FROM %2 WHERE id = %3")
-                                 .arg(QLatin1String(column), QLatin1String(row.table))
-                                 .arg(id));
+    QString value = RawDb(db_).Scalar(QStringLiteral("SELECT %1 FROM %2 WHERE id = %3")
+                                          .arg(QLatin1String(column), QLatin1String(row.table))
+                                          .arg(id));
+    static const QRegularExpression zeroDecimals(QStringLiteral("^(-?\\d+)\\.0+$"));
+    return value.replace(zeroDecimals, QStringLiteral("\\1"));
   }
 
   TDM* first_ = nullptr;
   TDM* second_ = nullptr;
 };
 
-TEST_F(TwoOperatorsTest, BothChangeTheSameColumnTheSecondSaveIsRefusedAndKeepsItsTypedValue) {
+TEST_P(TwoOperatorsTest, BothChangeTheSameColumnTheSecondSaveIsRefusedAndKeepsItsTypedValue) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
     TADODataSet* a = Read(*first_, row);
@@ -115,7 +123,7 @@ TEST_F(TwoOperatorsTest, BothChangeTheSameColumnTheSecondSaveIsRefusedAndKeepsIt
   EXPECT_EQ(IntegrityCheck(db_), QStringLiteral("ok"));
 }
 
-TEST_F(TwoOperatorsTest, BothChangeDifferentColumnsAndBothChangesAreKept) {
+TEST_P(TwoOperatorsTest, BothChangeDifferentColumnsAndBothChangesAreKept) {
   for (const Row& row : kRows) {
     if (*row.other == '\0') continue;
     SCOPED_TRACE(row.name);
@@ -135,7 +143,7 @@ TEST_F(TwoOperatorsTest, BothChangeDifferentColumnsAndBothChangesAreKept) {
   }
 }
 
-TEST_F(TwoOperatorsTest, ARowDeletedByTheOtherIsRefusedAndNotRecreated) {
+TEST_P(TwoOperatorsTest, ARowDeletedByTheOtherIsRefusedAndNotRecreated) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
     TADODataSet* a = Read(*first_, row);
@@ -160,7 +168,7 @@ TEST_F(TwoOperatorsTest, ARowDeletedByTheOtherIsRefusedAndNotRecreated) {
 
 // The order is deleted at one counter while the other adds an item to it: the item is
 // refused and stays typed, and saving the order then says truly that nothing was stored.
-TEST_F(TwoOperatorsTest, NoItemIsStoredForAnOrderTheOtherDeleted) {
+TEST_P(TwoOperatorsTest, NoItemIsStoredForAnOrderTheOtherDeleted) {
   TADODataSet* order = Read(*second_, kRows[4]);
   TADODataSet* items = second_->adsItensOS;
   items->Open();
@@ -194,7 +202,7 @@ TEST_F(TwoOperatorsTest, NoItemIsStoredForAnOrderTheOtherDeleted) {
   EXPECT_EQ(reliability::TableContents(db_), before);
 }
 
-TEST_F(TwoOperatorsTest, DeletingARowTheOtherDeletedSaysSoInsteadOfSucceeding) {
+TEST_P(TwoOperatorsTest, DeletingARowTheOtherDeletedSaysSoInsteadOfSucceeding) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
     TADODataSet* a = Read(*first_, row);
@@ -207,5 +215,7 @@ TEST_F(TwoOperatorsTest, DeletingARowTheOtherDeletedSaysSoInsteadOfSucceeding) {
     EXPECT_EQ(reliability::TableContents(db_), before);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, TwoOperatorsTest, reliability::BothProviders(), testsupport::ProviderParamName());
 
 }  // namespace

@@ -188,4 +188,13 @@ bool PostgresServer::Restart() {
                "-t", "60"});
 }
 
+bool PostgresServer::Kill() {
+  return Tool(QStringLiteral("pg_ctl"), {"stop", "-D", data_, "-m", "immediate", "-w"});
+}
+
+bool PostgresServer::StartAgain() {
+  return Tool(QStringLiteral("pg_ctl"),
+              {"start", "-D", data_, "-l", folder_ + QStringLiteral("/server.log"), "-w", "-t", "60"});
+}
+
 }  // namespace testsupport

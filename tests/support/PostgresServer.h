@@ -31,6 +31,10 @@ class PostgresServer {
   bool RunScript(const QString& database, const QString& sql);
   // pg_ctl restart: every session loses its connection.
   bool Restart();
+  // pg_ctl stop -m immediate (the server dies at once, as on a power cut) and start again,
+  // on the same port and data.
+  bool Kill();
+  bool StartAgain();
 
   ~PostgresServer();
   PostgresServer(const PostgresServer&) = delete;

@@ -1,5 +1,6 @@
 #include "platform/db/postgres/PostgresCommand.h"
 
+#include "platform/db/JetDialect.h"
 #include "platform/db/postgres/PostgresCatalog.h"
 #include "platform/db/postgres/PostgresValues.h"
 #include "platform/rtl/Exceptions.h"
@@ -64,6 +65,10 @@ ResultColumn PostgresCommand::Column(int column) {
   PGresult* shape = Shape();
   ResultColumn result = catalog_.Column(PQftable(shape, column), PQftablecol(shape, column));
   result.name = QString::fromUtf8(PQfname(shape, column));
+  // Messages name the table as the program wrote it (OrdensServico, not ordensservico).
+  if (!writtenTable_) writtenTable_ = jet::ParseSource(QString::fromUtf8(sql_)).table;
+  if (!result.table.isEmpty() && result.table.compare(*writtenTable_, Qt::CaseInsensitive) == 0)
+    result.table = *writtenTable_;
   return result;
 }
 

@@ -3,6 +3,7 @@
 // Internal to platform/db/postgres: a statement of PostgreSQL's dialect with $n markers.
 
 #include <QByteArray>
+#include <optional>
 
 #include "platform/db/Engine.h"
 #include "platform/db/postgres/PostgresSession.h"
@@ -37,6 +38,9 @@ class PostgresCommand : public Command {
   Session& session_;
   Catalog& catalog_;
   QByteArray sql_;
+  // The table of a one-table SELECT as the statement spells it (the server folds names to
+  // lower case), found when first asked.
+  std::optional<QString> writtenTable_;
   bool isInsert_ = false;
   bool* inserted_;  // the engine's note that this session gave out a key
   Parameters parameters_;

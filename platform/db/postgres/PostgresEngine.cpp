@@ -46,6 +46,10 @@ class PostgresEngine : public Engine {
   bool InsertReturnsRow() const override { return true; }
   bool FoldsTableNames() const override { return true; }
   QString LockRowClause() const override { return QStringLiteral(" FOR UPDATE"); }
+  // Under READ COMMITTED a delete of the master not yet committed is not seen: the lock
+  // waits for it, so no item is saved for an order deleted at the same time. KEY SHARE
+  // lets others still edit the master meanwhile.
+  QString LockMasterClause() const override { return QStringLiteral(" FOR KEY SHARE"); }
   // Reads never wait for writers here; a write's wait is bounded by its own deadline.
   void SetBusyTimeout(int) override {}
 
