@@ -1,12 +1,13 @@
 // Several programs save into one database at once (a file, or a database on the server),
-// each with the ordinary busy timeout: each waits its turn, none times out while the
-// others keep saving, and every save reported is in the database.
+// each with the ordinary busy timeout (longer in a sanitizer build): each waits its turn, none times out
+// while the others keep saving, and every save reported is in the database.
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QProcess>
 #include <cstdio>
 #include <memory>
 
+#include "platform/db/ADOConnection.h"
 #include "tests/reliability/ReliabilityFixture.h"
 
 namespace {
@@ -25,13 +26,19 @@ QString TaggedBy(const char* column, const QString& tag) {
 TEST_P(StressTest, EveryWriterGetsItsTurnAndEveryReportedSaveIsInTheDatabase) {
   constexpr int kWriters = 4;
   constexpr int kSaves = 250;
+#ifdef QUORVEL_SLOW_BUILD
+  constexpr int kBusyTimeoutMs = 4 * TADOConnection::kDefaultBusyTimeoutMs;
+#else
+  constexpr int kBusyTimeoutMs = TADOConnection::kDefaultBusyTimeoutMs;
+#endif
   std::vector<std::unique_ptr<QProcess>> writers;
   QElapsedTimer wall;
   wall.start();
   for (int w = 0; w < kWriters; ++w) {
     auto process = std::make_unique<QProcess>();
-    process->start(QStringLiteral(QUORVEL_STRESS_WRITER),
-                   {db_, QStringLiteral("w%1").arg(w), QString::number(kSaves)});
+    process->start(
+        QStringLiteral(QUORVEL_STRESS_WRITER),
+        {db_, QStringLiteral("w%1").arg(w), QString::number(kSaves), QString::number(kBusyTimeoutMs)});
     ASSERT_TRUE(process->waitForStarted(10000));
     writers.push_back(std::move(process));
   }
@@ -85,12 +92,13 @@ TEST_P(StressTest, EveryWriterGetsItsTurnAndEveryReportedSaveIsInTheDatabase) {
   EXPECT_EQ(IntegrityCheck(db_), QStringLiteral("ok"));
   RecordProperty("longest_save_ms", static_cast<int>(longest));
   const QString summary =
-      QStringLiteral("%1: %2 writers x %3 saves in %4 s; longest save %5 ms (busy timeout 5000 ms)")
+      QStringLiteral("%1: %2 writers x %3 saves in %4 s; longest save %5 ms (busy timeout %6 ms)")
           .arg(QString::fromStdString(testsupport::ProviderName(GetParam())))
           .arg(kWriters)
           .arg(kSaves)
           .arg(QLocale::c().toString(static_cast<double>(wall.elapsed()) / 1000.0, 'f', 1))
-          .arg(longest);
+          .arg(longest)
+          .arg(kBusyTimeoutMs);
   std::printf("%s\n", qPrintable(summary));
 }
 

@@ -1,7 +1,7 @@
 // One of several programs saving into one database at the same time, with the ordinary
 // busy timeout: it reports each save once it has returned, and stops at the first failure.
 //
-//   reliability_stress_writer <data source> <tag> <saves>
+//   reliability_stress_writer <data source> <tag> <saves> [<busy timeout ms>]
 //
 // The data source is a file or a server's postgresql:// URI (its password from PGPASSFILE).
 //
@@ -31,8 +31,8 @@ QByteArray Id(TDataSet* ds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "uso: %s BANCO ETIQUETA GRAVACOES\n", argv[0]);
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "uso: %s BANCO ETIQUETA GRAVACOES [ESPERA_MS]\n", argv[0]);
     return 2;
   }
   QCoreApplication app(argc, argv);
@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
                                    QString::fromLocal8Bit(argv[1]) +
                                    QStringLiteral(";Jet OLEDB:Database Password="));
+    if (argc == 5) connection.SetBusyTimeout(QByteArray(argv[4]).toInt());
     connection.Open();
     TADODataSet* clients = Open(connection, "SELECT id, nome, telefone FROM Clientes WHERE id < 0");
     TADODataSet* items = Open(connection, "SELECT * FROM itens_os WHERE id < 0");
