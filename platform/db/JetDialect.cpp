@@ -13,26 +13,6 @@ bool IsWordPart(QChar c) {
   return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
 
-[[noreturn]] void RaiseUnterminated(const QString& what, qsizetype at) {
-  throw EDatabaseError(QStringLiteral("Erro de sintaxe no comando SQL: %1 sem fechamento (posição %2).")
-                           .arg(what)
-                           .arg(at + 1));
-}
-
-// Index just past the quote that closes the run opened at start; a doubled quote is
-// one quote of the text. -1 when it never closes.
-qsizetype ClosingQuote(const QString& sql, qsizetype start, QChar quote) {
-  for (qsizetype i = start + 1; i < sql.size(); ++i) {
-    if (sql[i] != quote) continue;
-    if (i + 1 < sql.size() && sql[i + 1] == quote) {
-      ++i;
-      continue;
-    }
-    return i + 1;
-  }
-  return -1;
-}
-
 // The last character written that is not a blank.
 QChar LastNonBlank(const QString& out) {
   for (qsizetype i = out.size() - 1; i >= 0; --i)
@@ -52,6 +32,24 @@ QChar NextNonBlank(const QString& sql, qsizetype from) {
 }
 
 }  // namespace
+
+[[noreturn]] void RaiseUnterminated(const QString& what, qsizetype at) {
+  throw EDatabaseError(QStringLiteral("Erro de sintaxe no comando SQL: %1 sem fechamento (posição %2).")
+                           .arg(what)
+                           .arg(at + 1));
+}
+
+qsizetype ClosingQuote(const QString& sql, qsizetype start, QChar quote) {
+  for (qsizetype i = start + 1; i < sql.size(); ++i) {
+    if (sql[i] != quote) continue;
+    if (i + 1 < sql.size() && sql[i + 1] == quote) {
+      ++i;
+      continue;
+    }
+    return i + 1;
+  }
+  return -1;
+}
 
 QString TranslateLiterals(const QString& jetSql, const QString& afterComparedText) {
   QString out;

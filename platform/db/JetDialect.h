@@ -20,6 +20,12 @@ namespace db::jet {
 // An unterminated literal or identifier raises EDatabaseError.
 QString TranslateLiterals(const QString& jetSql, const QString& afterComparedText);
 
+// Index just past the quote that closes the run opened at start; a doubled quote is one
+// quote of the text. -1 when it never closes.
+qsizetype ClosingQuote(const QString& sql, qsizetype start, QChar quote);
+// The syntax error of a literal or name that never closes (what: "texto", "nome"...).
+[[noreturn]] void RaiseUnterminated(const QString& what, qsizetype at);
+
 // One word, name, literal or symbol of a translated statement.
 struct Token {
   enum Kind { Word, QuotedName, String, Number, Symbol } kind;

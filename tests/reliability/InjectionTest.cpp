@@ -11,6 +11,7 @@
 #include "tests/platform/remote/PostgresRemoteDatabase.h"
 #include "tests/platform/remote/RemoteTestDatabase.h"
 #include "tests/reliability/ReliabilityFixture.h"
+#include "tests/support/InjectionPayloads.h"
 
 namespace {
 
@@ -18,30 +19,7 @@ using reliability::DatabaseErrorOf;
 using reliability::RawDb;
 using reliability::TableContents;
 
-const char* const kPayloads[] = {
-    "' OR '1'='1",
-    "' OR 1=1 --",
-    "\" OR \"\"=\"",
-    "\" OR 1=1 --",
-    "x\"; DROP TABLE Clientes; --",
-    "'; DELETE FROM Users; --",
-    "admin'--",
-    "admin\" --",
-    "1 OR 1=1",
-    "1; UPDATE Users SET password = 'x'",
-    "Robert'); DROP TABLE Clientes;--",
-    "\") UNION SELECT login, password FROM Users --",
-    "]; DROP TABLE Servicos; --",
-    "`; DROP TABLE Servicos; --",
-    "/* */ OR 1=1 /*",
-    "x\" AND (SELECT count(*) FROM Users) > 0 AND \"a\"=\"a",
-    "\\\"; DROP TABLE Clientes; --",
-    "\"\"\"\"; ATTACH DATABASE '/tmp/x.db' AS x; --",
-    "%\" OR \"a\" LIKE \"%",
-    "nome\r\nDELETE FROM Clientes",
-    "\xE2\x80\x9D OR 1=1 -- aspas tipográficas",
-    "TRUE OR TRUE",
-};
+using testsupport::kInjectionPayloads;
 
 QString Payload(const char* p) {
   return QString::fromUtf8(p);
@@ -76,7 +54,7 @@ class InjectionTest : public reliability::ShopTestP {
 };
 
 TEST_P(InjectionTest, BuilderConditionsFindOnlyTheNamedRowAndChangeNothing) {
-  for (const char* p : kPayloads) {
+  for (const char* p : kInjectionPayloads) {
     SCOPED_TRACE(p);
     const QStringList before = TableContents(db_);
     EXPECT_EQ(FindClients(Payload(p)), QStringList());
@@ -84,7 +62,7 @@ TEST_P(InjectionTest, BuilderConditionsFindOnlyTheNamedRowAndChangeNothing) {
     EXPECT_EQ(TableContents(db_), before);
   }
   // Once the payloads are names of clients, each finds exactly its own row.
-  for (const char* p : kPayloads) {
+  for (const char* p : kInjectionPayloads) {
     SCOPED_TRACE(p);
     const QString id = RegisterClient(Payload(p), QStringLiteral("0"));
     const QStringList before = TableContents(db_);
@@ -96,7 +74,7 @@ TEST_P(InjectionTest, BuilderConditionsFindOnlyTheNamedRowAndChangeNothing) {
 TEST_P(InjectionTest, RegisterFieldsStoreThePayloadsAsTyped) {
   const QStringList before = TableContents(db_);
   QStringList ids;
-  for (const char* p : kPayloads) {
+  for (const char* p : kInjectionPayloads) {
     SCOPED_TRACE(p);
     ids << RegisterClient(Payload(p), Payload(p));
     DM->adsServicos->Open();
@@ -113,22 +91,22 @@ TEST_P(InjectionTest, RegisterFieldsStoreThePayloadsAsTyped) {
   // Everything that was there is still there, and only the new rows were added.
   const QStringList after = TableContents(db_);
   for (const QString& row : before) EXPECT_TRUE(after.contains(row)) << row.toStdString();
-  EXPECT_EQ(after.size(), before.size() + 2 * static_cast<int>(std::size(kPayloads)));
+  EXPECT_EQ(after.size(), before.size() + 2 * static_cast<int>(std::size(kInjectionPayloads)));
   // Another program reads exactly what was typed.
   const QString first = ids.first();
   EXPECT_EQ(
       reliability::OtherProgram(db_, QStringLiteral("SELECT nome FROM Clientes WHERE id = %1").arg(first)),
-      Payload(kPayloads[0]));
+      Payload(kInjectionPayloads[0]));
   EXPECT_EQ(reliability::OtherProgram(
                 db_, QStringLiteral("SELECT count(*) FROM Clientes WHERE id >= %1").arg(first)),
-            QString::number(std::size(kPayloads)));
+            QString::number(std::size(kInjectionPayloads)));
   EXPECT_EQ(reliability::IntegrityCheck(db_), QStringLiteral("ok"));
 }
 
 TEST_P(InjectionTest, LoginAdmitsOnlyTheExactPair) {
   TADODataSet* users = DM->adsUsers;
   users->Open();
-  for (const char* p : kPayloads) {
+  for (const char* p : kInjectionPayloads) {
     SCOPED_TRACE(p);
     const QStringList before = TableContents(db_);
     TControllerUser controller(nullptr);
@@ -138,7 +116,7 @@ TEST_P(InjectionTest, LoginAdmitsOnlyTheExactPair) {
     EXPECT_EQ(TableContents(db_), before);
   }
   // A user whose login and password are payloads gets in with that pair only.
-  for (const char* p : kPayloads) {
+  for (const char* p : kInjectionPayloads) {
     SCOPED_TRACE(p);
     users->Append();
     users->FieldByName(QStringLiteral("login"))->SetAsString(Payload(p));
@@ -198,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, RemoteInjectionTest, ::testing::Values("sqlit
 
 TEST_P(RemoteInjectionTest, StockAndPermissionKeysAreRefusedBeforeAnythingIsSent) {
   const QStringList before = Contents();
-  for (const char* p : kPayloads) {
+  for (const char* p : kInjectionPayloads) {
     SCOPED_TRACE(p);
     db_->Sent().clear();
     EXPECT_THROW(TUtil::Estoque(1, Payload(p), 1, Currency(), Currency(), &connection_), EConvertError);
@@ -212,7 +190,7 @@ TEST_P(RemoteInjectionTest, StockAndPermissionKeysAreRefusedBeforeAnythingIsSent
 
 TEST_P(RemoteInjectionTest, PermissionTableNamesStayInsideTheirLiteral) {
   const QStringList before = Contents();
-  for (const char* p : kPayloads) {
+  for (const char* p : kInjectionPayloads) {
     SCOPED_TRACE(p);
     try {
       TUtil::Permissao(QStringLiteral("7"), Payload(p), QStringLiteral("Edit"), &connection_);
@@ -223,7 +201,7 @@ TEST_P(RemoteInjectionTest, PermissionTableNamesStayInsideTheirLiteral) {
     EXPECT_EQ(Contents(), before);
   }
   // The payload as a real table name is found, and only for its own row.
-  for (const char* p : kPayloads) {
+  for (const char* p : kInjectionPayloads) {
     SCOPED_TRACE(p);
     db_->Run(
         QStringLiteral("INSERT INTO base.dbo.tblPermissao (IdUsuario, Tabela, Adicionar, Edit, Sch, Del) "

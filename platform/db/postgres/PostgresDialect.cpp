@@ -1,36 +1,20 @@
 #include "platform/db/postgres/PostgresDialect.h"
 
+#include "platform/db/JetDialect.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace db::postgres {
 
 namespace {
 
+using jet::ClosingQuote;
+using jet::RaiseUnterminated;
+
 bool IsWordStart(QChar c) {
   return c.isLetter() || c == QLatin1Char('_');
 }
 bool IsWordPart(QChar c) {
   return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
-
-[[noreturn]] void RaiseUnterminated(const QString& what, qsizetype at) {
-  throw EDatabaseError(QStringLiteral("Erro de sintaxe no comando SQL: %1 sem fechamento (posição %2).")
-                           .arg(what)
-                           .arg(at + 1));
-}
-
-// Index just past the quote that closes the run opened at start; a doubled quote is
-// one quote of the text. -1 when it never closes.
-qsizetype ClosingQuote(const QString& sql, qsizetype start, QChar quote) {
-  for (qsizetype i = start + 1; i < sql.size(); ++i) {
-    if (sql[i] != quote) continue;
-    if (i + 1 < sql.size() && sql[i + 1] == quote) {
-      ++i;
-      continue;
-    }
-    return i + 1;
-  }
-  return -1;
 }
 
 // PostgreSQL folds only A-Z of unquoted names.

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/TextCollation.h"
 #include "tests/platform/db/postgres/PostgresFixture.h"
+#include "tests/support/InjectionPayloads.h"
 
 namespace {
 
@@ -89,38 +90,14 @@ TEST_F(PostgresTextTest, TheProgramsStatementsRun) {
             QStringList{ana});
 }
 
-const char* const kPayloads[] = {
-    "' OR '1'='1",
-    "' OR 1=1 --",
-    "\" OR \"\"=\"",
-    "\" OR 1=1 --",
-    "x\"; DROP TABLE Clientes; --",
-    "'; DELETE FROM Users; --",
-    "admin'--",
-    "admin\" --",
-    "1 OR 1=1",
-    "1; UPDATE Users SET password = 'x'",
-    "Robert'); DROP TABLE Clientes;--",
-    "\") UNION SELECT login, password FROM Users --",
-    "]; DROP TABLE Servicos; --",
-    "`; DROP TABLE Servicos; --",
-    "/* */ OR 1=1 /*",
-    "x\" AND (SELECT count(*) FROM Users) > 0 AND \"a\"=\"a",
-    "\\\"; DROP TABLE Clientes; --",
-    "\"\"\"\"; ATTACH DATABASE '/tmp/x.db' AS x; --",
-    "%\" OR \"a\" LIKE \"%",
-    "nome\r\nDELETE FROM Clientes",
-    "\xE2\x80\x9D OR 1=1 -- aspas tipográficas",
-    "TRUE OR TRUE",
-    "$1 $$ E'\\' U&'x'",
-};
+using testsupport::kInjectionPayloads;
 
 // Hostile texts as literals of the system's dialect and as bound values: each finds
 // only its own row and changes nothing else.
 TEST_F(PostgresTextTest, InjectionPayloadsStayText) {
   engine_->Execute(QStringLiteral("INSERT INTO Users (login, password) VALUES ('admin', 'segredo')"));
   AddClient(QStringLiteral("Cliente comum"));
-  for (const char* p : kPayloads) {
+  for (const char* p : kInjectionPayloads) {
     SCOPED_TRACE(p);
     const QString payload = QString::fromUtf8(p);
     const QStringList before = Contents();
@@ -130,7 +107,7 @@ TEST_F(PostgresTextTest, InjectionPayloadsStayText) {
         Texts(*engine_, QStringLiteral("SELECT id FROM Clientes WHERE nome LIKE ") + Literal(payload)));
     EXPECT_EQ(Contents(), before);
   }
-  for (const char* p : kPayloads) {
+  for (const char* p : kInjectionPayloads) {
     SCOPED_TRACE(p);
     const QString payload = QString::fromUtf8(p);
     const QString id = AddClient(payload);
