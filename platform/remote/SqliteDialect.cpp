@@ -1,5 +1,7 @@
 #include "platform/remote/SqliteDialect.h"
 
+#include "platform/remote/StatementRewriter.h"
+
 namespace remote {
 namespace {
 
@@ -8,11 +10,9 @@ bool IsWordChar(QChar c) {
          c == QLatin1Char('#');
 }
 
-class Translator {
+class Translator : StatementRewriter {
  public:
-  Translator(const QString& sql, const QString& catalog) : in_(sql), catalog_(catalog) {
-    out_.reserve(sql.size() + 16);
-  }
+  Translator(const QString& sql, const QString& catalog) : StatementRewriter(sql), catalog_(catalog) {}
 
   QString Run() {
     while (pos_ < in_.size()) {
@@ -36,52 +36,6 @@ class Translator {
   }
 
  private:
-  bool Next(qsizetype offset, QStringView text) const {
-    return QStringView(in_).mid(pos_ + offset).startsWith(text, Qt::CaseInsensitive);
-  }
-
-  // A quoted run whose closing character, when doubled, stands for itself.
-  void CopyQuoted(QChar open, QChar close) {
-    out_ += open;
-    ++pos_;
-    while (pos_ < in_.size()) {
-      const QChar c = in_.at(pos_++);
-      out_ += c;
-      if (c != close) continue;
-      if (pos_ < in_.size() && in_.at(pos_) == close && close != QLatin1Char(']')) {
-        out_ += in_.at(pos_++);
-        continue;
-      }
-      return;
-    }
-  }
-
-  void CopyUntil(QStringView terminator) {
-    const qsizetype at = in_.indexOf(terminator, pos_ + 2);
-    const qsizetype stop = at < 0 ? in_.size() : at + terminator.size();
-    out_ += QStringView(in_).mid(pos_, stop - pos_);
-    pos_ = stop;
-  }
-
-  void DoubleQuotedToText() {
-    out_ += QLatin1Char('\'');
-    ++pos_;
-    while (pos_ < in_.size()) {
-      const QChar c = in_.at(pos_++);
-      if (c == QLatin1Char('"')) {
-        if (pos_ < in_.size() && in_.at(pos_) == QLatin1Char('"')) {
-          out_ += QLatin1Char('"');
-          ++pos_;
-          continue;
-        }
-        out_ += QLatin1Char('\'');
-        return;
-      }
-      if (c == QLatin1Char('\'')) out_ += QLatin1Char('\'');
-      out_ += c;
-    }
-  }
-
   // A whole word, so that "xbase.dbo." is left alone.
   void Word() {
     const qsizetype start = pos_;
@@ -95,10 +49,7 @@ class Translator {
     }
   }
 
-  const QString& in_;
   const QString& catalog_;
-  QString out_;
-  qsizetype pos_ = 0;
 };
 
 }  // namespace
