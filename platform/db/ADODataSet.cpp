@@ -365,10 +365,11 @@ void TADODataSet::InternalInsert(std::vector<Value>& row, const std::vector<int>
   for (int c : columns)
     stmt->Bind(index++, row[static_cast<size_t>(c)], Columns()[static_cast<size_t>(c)].type);
   if (returning) {
+    // On a server the insert and its commit then go in one round trip. Reading the
+    // returned row raises nothing, so a stored row is never reported as failed.
     std::vector<Value> stored = row;
-    if (stmt->Step()) ReadStored(*stmt, stored);
+    if (transaction.StepAndCommit(*stmt)) ReadStored(*stmt, stored);
     stmt->Reset();
-    transaction.Commit();
     row = std::move(stored);
     return;
   }

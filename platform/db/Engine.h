@@ -101,6 +101,14 @@ class Engine {
   virtual void BeginWrite(std::chrono::steady_clock::time_point deadline) = 0;
   virtual void CommitWrite() = 0;
   virtual void RollbackWrite() = 0;
+  // Runs the write's last statement (its first Step) and commits the write, in one round
+  // trip where the engine can; gives Step's answer, and the row stays readable until the
+  // command's Reset. On failure the write is left open for the rollback, as by CommitWrite.
+  virtual bool StepAndCommit(Command& last) {
+    const bool row = last.Step();
+    CommitWrite();
+    return row;
+  }
 
   // The database the session is open on, for messages and logs (a file or a URI
   // without its password).

@@ -20,4 +20,10 @@ void WriteTransaction::Commit() {
   done_ = true;
 }
 
+bool WriteTransaction::StepAndCommit(Command& last) {
+  const bool row = engine_.StepAndCommit(last);
+  done_ = true;
+  return row;
+}
+
 }  // namespace db

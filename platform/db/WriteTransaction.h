@@ -7,6 +7,8 @@
 
 namespace db {
 
+class Command;
+
 // Waits for the database's write turn and opens a transaction, both within the
 // connection's BusyTimeout (Engine::BeginWrite); a wait that runs out raises the
 // "bloqueado" error, and a connection opened read-only (cmRead) the read-only one.
@@ -19,6 +21,8 @@ class WriteTransaction {
   WriteTransaction& operator=(const WriteTransaction&) = delete;
 
   void Commit();
+  // The write's last statement and the commit (Engine::StepAndCommit); gives Step's answer.
+  bool StepAndCommit(Command& last);
 
  private:
   Engine& engine_;

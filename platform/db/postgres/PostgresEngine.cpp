@@ -91,6 +91,29 @@ class PostgresEngine : public Engine {
     session_.Exec("COMMIT");
   }
 
+  bool StepAndCommit(Command& last) override {
+    // Only a write whose one statement this is: a savepoint, or a write that already sent
+    // a statement of its own, commits as usual.
+    if (depth_ != 1 || spoiled_ || !session_.BeginPending()) return Engine::StepAndCommit(last);
+    session_.CommitWithNext();
+    bool row = false;
+    try {
+      row = last.Step();
+    } catch (...) {
+      // The write stays open for the rollback (the server skipped the COMMIT, or ended
+      // the transaction itself when the COMMIT was refused).
+      session_.TakeCommitUnsent();
+      throw;
+    }
+    if (session_.TakeCommitUnsent()) {
+      CommitWrite();  // the statement had already run: nothing went to the server now
+      return row;
+    }
+    depth_ = 0;
+    session_.SetWriting(false);
+    return row;
+  }
+
   void RollbackWrite() override {
     if (depth_ == 0) return;
     if (depth_ > 1) {
@@ -109,8 +132,9 @@ class PostgresEngine : public Engine {
     spoiled_ = false;
     session_.SetWriting(false);
     if (session_.CancelBegin()) return;
-    // A connection lost inside the write took the transaction with it: nothing to undo.
-    if (PQstatus(Handle()) != CONNECTION_OK) return;
+    // A connection lost inside the write took the transaction with it, and a refused
+    // COMMIT ended it on the server: nothing to undo.
+    if (PQstatus(Handle()) != CONNECTION_OK || PQtransactionStatus(Handle()) == PQTRANS_IDLE) return;
     // Runs while an error is on its way out, so it never raises; a ROLLBACK the server
     // refuses leaves nothing committed either, since the session ends the transaction.
     PQclear(PQexec(Handle(), "ROLLBACK"));

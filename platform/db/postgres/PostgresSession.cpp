@@ -195,11 +195,13 @@ Result Session::Run(const QByteArray& sql, const std::vector<const char*>& value
   return Result(PQexecPrepared(conn_, prepared->name.constData(), count, values.data(), nullptr, nullptr, 0));
 }
 
-// BEGIN, its settings and the statement in one round trip: the first failure is the
-// answer (what follows it the server skips).
+// BEGIN, its settings, the statement and, for a write of one statement, COMMIT in one
+// round trip: the first failure is the answer (what follows it the server skips, so a
+// refused statement is never committed); else the statement's result.
 Result Session::RunAfterBegin(const QByteArray& sql, const std::vector<const char*>& values,
                               Prepared* prepared) {
   const std::vector<QByteArray> opening = std::exchange(opening_, {});
+  const bool committing = std::exchange(committing_, false);
   const int count = static_cast<int>(values.size());
   const bool named = prepared != nullptr && ++prepared->runs >= 2;
   const bool preparing = named && prepared->connection != connection_;
@@ -211,6 +213,7 @@ Result Session::RunAfterBegin(const QByteArray& sql, const std::vector<const cha
     sent = sent && PQsendQueryParams(conn_, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     ++queries;
   }
+  const int preparation = preparing ? queries : -1;
   if (preparing) {
     sent = sent && PQsendPrepare(conn_, prepared->name.constData(), sql.constData(), 0, nullptr);
     ++queries;
@@ -220,7 +223,11 @@ Result Session::RunAfterBegin(const QByteArray& sql, const std::vector<const cha
       (named
            ? PQsendQueryPrepared(conn_, prepared->name.constData(), count, values.data(), nullptr, nullptr, 0)
            : PQsendQueryParams(conn_, sql.constData(), count, nullptr, values.data(), nullptr, nullptr, 0));
-  ++queries;
+  const int statement = queries++;
+  if (committing) {
+    sent = sent && PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    ++queries;
+  }
   sent = sent && PQpipelineSync(conn_);
   Result failure, last;
   for (int i = 0; sent && i < queries; ++i) {
@@ -231,15 +238,16 @@ Result Session::RunAfterBegin(const QByteArray& sql, const std::vector<const cha
     }
     while (PGresult* end = PQgetResult(conn_)) PQclear(end);  // each query's results end with a null
     const ExecStatusType status = PQresultStatus(result.get());
+    // Prepared even when the statement then fails: preparing it again would be refused.
+    if (i == preparation && status == PGRES_COMMAND_OK) prepared->connection = connection_;
     if (!failure && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
       failure = std::move(result);
-    else if (i == queries - 1)
+    else if (i == statement)
       last = std::move(result);
   }
   if (sent) PQclear(PQgetResult(conn_));  // the sync's own result
   PQexitPipelineMode(conn_);
   if (!sent || failure) return failure;
-  if (preparing) prepared->connection = connection_;
   return last;
 }
 

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/db/postgres/PostgresEngine.h"
@@ -62,6 +63,13 @@ class Session {
   // True when the write opened by Begin never reached the server (nothing to end there);
   // forgets it.
   bool CancelBegin();
+  // True while the write opened by Begin has sent nothing yet.
+  bool BeginPending() const { return !opening_.empty(); }
+  // The next statement, sent with the pending BEGIN, is followed by COMMIT in the same
+  // round trip: the write is that one statement.
+  void CommitWithNext() { committing_ = true; }
+  // True when no statement took that COMMIT along (none ran since); clears the request.
+  bool TakeCommitUnsent() { return std::exchange(committing_, false); }
   // The statement's server-side copy is released before the next statement.
   void Forget(const Prepared& prepared);
   // The columns a statement gives, without running it.
@@ -91,6 +99,7 @@ class Session {
   int names_ = 0;
   QByteArray forgotten_;             // DEALLOCATE statements still to send
   std::vector<QByteArray> opening_;  // BEGIN and its settings, until the next statement
+  bool committing_ = false;          // COMMIT goes after the next statement
 };
 
 }  // namespace db::postgres
