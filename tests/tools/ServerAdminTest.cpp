@@ -128,6 +128,7 @@ TEST_F(ServerAdminTest, UsersAreListedAndGivenANewPasswordAsOnAFile) {
       RunAdmin({"add-user", uri_, "Bia", "--nome", "Beatriz Gonçalves"}, {kServerPassword, "Bia#2024"}).code,
       admin::kExitOk);
   ASSERT_EQ(RunAdmin({"add-user", uri_, "rui"}, {kServerPassword, "Rui#1"}).code, admin::kExitOk);
+  ASSERT_EQ(RunAdmin({"add-user", uri_, "Ádamo"}, {kServerPassword, "Ad#1"}).code, admin::kExitOk);
 
   // The same lines the file gives for the same users.
   const QString file = exe_.FilePath(QStringLiteral("loja.db"));
@@ -135,12 +136,16 @@ TEST_F(ServerAdminTest, UsersAreListedAndGivenANewPasswordAsOnAFile) {
   ASSERT_EQ(RunAdmin({"add-user", file, "Bia", "--nome", "Beatriz Gonçalves"}, {"Bia#2024"}).code,
             admin::kExitOk);
   ASSERT_EQ(RunAdmin({"add-user", file, "rui"}, {"Rui#1"}).code, admin::kExitOk);
+  // The server's collation would put it among the a's; the file lists it last.
+  ASSERT_EQ(RunAdmin({"add-user", file, "Ádamo"}, {"Ad#1"}).code, admin::kExitOk);
   const Result listed = RunAdmin({"list-users", uri_}, {kServerPassword});
   ASSERT_EQ(listed.code, admin::kExitOk) << listed.err.toStdString();
   EXPECT_EQ(listed.out, RunAdmin({"list-users", file}).out);
   EXPECT_TRUE(listed.out.contains(QStringLiteral("     5  Bia                   Beatriz Gonçalves\n")))
       << listed.out.toStdString();
-  EXPECT_TRUE(listed.out.contains(QStringLiteral("rui                   rui\n"))) << listed.out.toStdString();
+  EXPECT_TRUE(
+      listed.out.endsWith(QStringLiteral("rui                   rui\n     7  Ádamo                 Ádamo\n")))
+      << listed.out.toStdString();
   for (const char* secret : {"Bia#2024", "senha", "Rui#1"})
     EXPECT_FALSE(listed.out.contains(secret)) << secret;
   EXPECT_FALSE((listed.out + listed.err).contains(kServerPassword));
