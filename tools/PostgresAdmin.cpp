@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -314,8 +315,10 @@ void AddServerUser(const QString& uri, const QString& serverPassword, const NewU
   db.Exec(QStringLiteral("LOCK TABLE users IN SHARE ROW EXCLUSIVE MODE"));
   if (LoginTaken(db, user.login))
     throw EDatabaseError(QStringLiteral("Já existe um usuário com o login %1.").arg(user.login));
-  db.Query(QStringLiteral("INSERT INTO users (login, nome, password) VALUES ($1, $2, $3)"),
-           {user.login.toUtf8(), user.nome.toUtf8(), user.password.toUtf8()});
+  // Without a name the login stands for it, as on a file.
+  db.Query(
+      QStringLiteral("INSERT INTO users (login, nome, password) VALUES ($1, $2, $3)"),
+      {user.login.toUtf8(), (user.nome.isEmpty() ? user.login : user.nome).toUtf8(), user.password.toUtf8()});
   transaction.Commit();
 }
 
@@ -323,6 +326,45 @@ bool ServerUserExists(const QString& uri, const QString& serverPassword, const Q
   PgConnection db(uri, serverPassword);
   CheckUsersTable(db);
   return LoginTaken(db, login);
+}
+
+QList<UserRow> ListServerUsers(const QString& uri, const QString& serverPassword) {
+  PgConnection db(uri, serverPassword);
+  CheckUsersTable(db);
+  const auto rows = db.Query(QStringLiteral("SELECT id, login, nome FROM users ORDER BY id"));
+  QList<UserRow> users;
+  for (const auto& row : rows)
+    users.append({row.at(0).value_or(QString()).toLongLong(), row.at(1).value_or(QString()),
+                  row.at(2).value_or(QString())});
+  // In the order the file lists them (its NOCASE: A-Z folded, then the bytes), which the
+  // server's collation would not give for digits, signs and accents.
+  const auto key = [](const QString& login) {
+    QByteArray bytes = login.toUtf8();
+    for (char& c : bytes)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return bytes;
+  };
+  std::stable_sort(users.begin(), users.end(),
+                   [&key](const UserRow& a, const UserRow& b) { return key(a.login) < key(b.login); });
+  return users;
+}
+
+bool ServerLoginExists(const QString& uri, const QString& serverPassword, const QString& login) {
+  PgConnection db(uri, serverPassword);
+  CheckUsersTable(db);
+  return db.Scalar(QStringLiteral("SELECT count(*) FROM users WHERE login = $1"), {login.toUtf8()}) !=
+         QStringLiteral("0");
+}
+
+void ChangeServerUserPassword(const QString& uri, const QString& serverPassword, const QString& login,
+                              const QString& newPassword) {
+  CheckUserPassword(newPassword);
+  PgConnection db(uri, serverPassword);
+  CheckUsersTable(db);
+  const auto changed =
+      db.Query(QStringLiteral("UPDATE users SET password = $1 WHERE login = $2 RETURNING id"),
+               {newPassword.toUtf8(), login.toUtf8()});
+  if (changed.empty()) throw EDatabaseError(QStringLiteral("Usuário não encontrado: %1").arg(login));
 }
 
 void RequireServerLogin(const QString& uri, const QString& serverPassword) {

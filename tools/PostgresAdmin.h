@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace admin {
 
 struct NewUser;
+struct UserRow;
 
 // A line of progress for the person waiting ("Clientes: 8 linhas").
 using Progress = std::function<void(const QString&)>;
@@ -38,6 +40,14 @@ void CreateServerDatabase(const QString& uri, const QString& serverPassword, boo
 // case aside) is refused.
 void AddServerUser(const QString& uri, const QString& serverPassword, const NewUser& user);
 bool ServerUserExists(const QString& uri, const QString& serverPassword, const QString& login);
+// The users as the file's list shows them, ordered by login; never their passwords.
+QList<UserRow> ListServerUsers(const QString& uri, const QString& serverPassword);
+// Whether a user has this login, letter case aside, as the file's commands match it.
+bool ServerLoginExists(const QString& uri, const QString& serverPassword, const QString& login);
+// Gives the user with this login (letter case aside) a new password, under the same rules as
+// on a file.
+void ChangeServerUserPassword(const QString& uri, const QString& serverPassword, const QString& login,
+                              const QString& newPassword);
 
 // Raises EDatabaseError unless the server takes the login.
 void RequireServerLogin(const QString& uri, const QString& serverPassword);

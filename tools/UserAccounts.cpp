@@ -55,12 +55,6 @@ bool LoginTaken(sqlite3* db, const QString& login) {
   return find.Int(0) > 0;
 }
 
-void CheckUserPassword(const QString& password) {
-  if (password.isEmpty()) throw EConvertError(QStringLiteral("A senha do usuário não pode ser vazia."));
-  if (password.size() > kMaxText)
-    throw EConvertError(QStringLiteral("A senha do usuário passa de %1 caracteres.").arg(kMaxText));
-}
-
 // An open database that accepts password, for reading and writing.
 class OpenDatabase {
  public:
@@ -82,6 +76,12 @@ class OpenDatabase {
 void RequireDatabasePassword(const QString& path, const QString& password) {
   if (!AcceptsPassword(path, password))
     throw EDatabaseError(QStringLiteral("A senha informada não abre o banco de dados %1").arg(path));
+}
+
+void CheckUserPassword(const QString& password) {
+  if (password.isEmpty()) throw EConvertError(QStringLiteral("A senha do usuário não pode ser vazia."));
+  if (password.size() > kMaxText)
+    throw EConvertError(QStringLiteral("A senha do usuário passa de %1 caracteres.").arg(kMaxText));
 }
 
 void CheckNewUser(const NewUser& user) {

@@ -24,6 +24,8 @@ struct UserRow {
 // Refuses what the login window could never match: an empty login or one with blanks at
 // either end, an empty password, texts over 255 characters.
 void CheckNewUser(const NewUser& user);
+// Refuses an empty password or one over 255 characters.
+void CheckUserPassword(const QString& password);
 
 // Inserts into the open database, inside the caller's transaction; a login already there
 // (letter case aside) is refused.

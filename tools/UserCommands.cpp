@@ -20,6 +20,17 @@ QString UserPasswordQuestion(const QString& login) {
   return QStringLiteral("Senha do usuário %1").arg(login);
 }
 
+// The server's own password: asked or piped, never from the command line; empty leaves it
+// to ~/.pgpass.
+QString ServerPasswordFor(Console& console) {
+  return AskPassword(console, QStringLiteral("Senha do servidor (vazia: usa o ~/.pgpass): "));
+}
+
+// How the database is named in messages: a server as typed, a file as the system writes paths.
+QString Shown(const QString& target) {
+  return IsServerUri(target) ? target : QDir::toNativeSeparators(target);
+}
+
 }  // namespace
 
 QString DatabasePasswordFor(const QString& path, Console& console) {
@@ -36,8 +47,7 @@ int AddUserCommand(const QStringList& words, Console& console) {
   user.password = QStringLiteral("-");
   CheckNewUser(user);
   if (IsServerUri(file)) {
-    const QString serverPassword =
-        AskPassword(console, QStringLiteral("Senha do servidor (vazia: usa o ~/.pgpass): "));
+    const QString serverPassword = ServerPasswordFor(console);
     if (ServerUserExists(file, serverPassword, user.login))
       throw EDatabaseError(QStringLiteral("Já existe um usuário com o login %1.").arg(user.login));
     user.password = AskNewPassword(console, UserPasswordQuestion(user.login));
@@ -57,10 +67,11 @@ int AddUserCommand(const QStringList& words, Console& console) {
 int ListUsersCommand(const QStringList& words, Console& console) {
   const Parsed p = Parse(QStringLiteral("list-users"), words, {1, kFileName, {}, {}});
   const QString file = p.positional.at(0);
-  const QList<UserRow> users = ListUsers(file, DatabasePasswordFor(file, console));
+  const QList<UserRow> users = IsServerUri(file) ? ListServerUsers(file, ServerPasswordFor(console))
+                                                 : ListUsers(file, DatabasePasswordFor(file, console));
   if (users.isEmpty()) {
     console.out << QStringLiteral("Nenhum usuário cadastrado. Crie um com: quorvel-admin add-user %1 LOGIN\n")
-                       .arg(QDir::toNativeSeparators(file));
+                       .arg(Shown(file));
     return kExitOk;
   }
   console.out << QStringLiteral("Código  Login                 Nome\n");
@@ -73,6 +84,16 @@ int SetUserPasswordCommand(const QStringList& words, Console& console) {
   const Parsed p = Parse(QStringLiteral("set-user-password"), words, {2, kFileAndLogin, {}, {}});
   const QString file = p.positional.at(0);
   const QString login = p.positional.at(1);
+  if (IsServerUri(file)) {
+    const QString serverPassword = ServerPasswordFor(console);
+    // Checked before the question, so that nobody types a password for nothing.
+    if (!ServerLoginExists(file, serverPassword, login))
+      throw EDatabaseError(QStringLiteral("Usuário não encontrado: %1").arg(login));
+    ChangeServerUserPassword(file, serverPassword, login,
+                             AskNewPassword(console, UserPasswordQuestion(login)));
+    console.out << QStringLiteral("Senha do usuário %1 alterada.\n").arg(login);
+    return kExitOk;
+  }
   const QString databasePassword = DatabasePasswordFor(file, console);
   if (!UserExists(file, databasePassword, login))
     throw EDatabaseError(QStringLiteral("Usuário não encontrado: %1").arg(login));
@@ -85,10 +106,11 @@ QString UserUsageText() {
   return QStringLiteral(
       "  add-user (ARQUIVO | postgresql://...) LOGIN [--nome NOME]\n"
       "      Cadastra quem entra no programa. A senha do usuário é perguntada.\n"
-      "  list-users ARQUIVO\n"
+      "  list-users (ARQUIVO | postgresql://...)\n"
       "      Lista os usuários (código, login e nome; nunca a senha).\n"
-      "  set-user-password ARQUIVO LOGIN\n"
-      "      Troca a senha de um usuário; a nova senha é perguntada.\n");
+      "  set-user-password (ARQUIVO | postgresql://...) LOGIN\n"
+      "      Troca a senha de um usuário; a nova senha é perguntada.\n"
+      "  Num servidor, os três perguntam antes a senha do servidor (vazia: usa o ~/.pgpass).\n");
 }
 
 }  // namespace admin

@@ -1,9 +1,10 @@
-// quorvel-admin on a real PostgreSQL server: create-db, add-user, migrate and write-config
-// with a postgresql:// address.
+// quorvel-admin on a real PostgreSQL server: create-db, add-user, list-users,
+// set-user-password, migrate and write-config with a postgresql:// address.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <QFile>
+#include <deque>
 
 #include "arquivos/Util/Constants.h"
 #include "arquivos/Util/Util.h"
@@ -119,6 +120,78 @@ TEST_F(ServerAdminTest, CreateDbWithAFirstUserAndAddUser) {
   // The server's password never comes from the command line.
   const Result inline_ = RunAdmin({"create-db", uri_, "--demo", "--password", kServerPassword});
   EXPECT_EQ(inline_.code, admin::kExitUsage);
+}
+
+TEST_F(ServerAdminTest, UsersAreListedAndGivenANewPasswordAsOnAFile) {
+  ASSERT_EQ(RunAdmin({"create-db", uri_, "--demo"}, {kServerPassword}).code, admin::kExitOk);
+  ASSERT_EQ(
+      RunAdmin({"add-user", uri_, "Bia", "--nome", "Beatriz Gonçalves"}, {kServerPassword, "Bia#2024"}).code,
+      admin::kExitOk);
+  ASSERT_EQ(RunAdmin({"add-user", uri_, "rui"}, {kServerPassword, "Rui#1"}).code, admin::kExitOk);
+  ASSERT_EQ(RunAdmin({"add-user", uri_, "Ádamo"}, {kServerPassword, "Ad#1"}).code, admin::kExitOk);
+
+  // The same lines the file gives for the same users.
+  const QString file = exe_.FilePath(QStringLiteral("loja.db"));
+  admin::CreateDatabase(file, QString(), true, false);
+  ASSERT_EQ(RunAdmin({"add-user", file, "Bia", "--nome", "Beatriz Gonçalves"}, {"Bia#2024"}).code,
+            admin::kExitOk);
+  ASSERT_EQ(RunAdmin({"add-user", file, "rui"}, {"Rui#1"}).code, admin::kExitOk);
+  // The server's collation would put it among the a's; the file lists it last.
+  ASSERT_EQ(RunAdmin({"add-user", file, "Ádamo"}, {"Ad#1"}).code, admin::kExitOk);
+  const Result listed = RunAdmin({"list-users", uri_}, {kServerPassword});
+  ASSERT_EQ(listed.code, admin::kExitOk) << listed.err.toStdString();
+  EXPECT_EQ(listed.out, RunAdmin({"list-users", file}).out);
+  EXPECT_TRUE(listed.out.contains(QStringLiteral("     5  Bia                   Beatriz Gonçalves\n")))
+      << listed.out.toStdString();
+  EXPECT_TRUE(
+      listed.out.endsWith(QStringLiteral("rui                   rui\n     7  Ádamo                 Ádamo\n")))
+      << listed.out.toStdString();
+  for (const char* secret : {"Bia#2024", "senha", "Rui#1"})
+    EXPECT_FALSE(listed.out.contains(secret)) << secret;
+  EXPECT_FALSE((listed.out + listed.err).contains(kServerPassword));
+
+  // As the login window checks: this exact login with this exact password.
+  const auto logs = [this](const char* login, const char* password) {
+    return Scalar(QStringLiteral("SELECT count(*) FROM users WHERE login = '%1' AND password = '%2'")
+                      .arg(QLatin1String(login), QLatin1String(password))) == QStringLiteral("1");
+  };
+  // The login is matched letter case aside, as on a file.
+  const Result changed = RunAdmin({"set-user-password", uri_, "bia"}, {kServerPassword, "Nova#3"});
+  ASSERT_EQ(changed.code, admin::kExitOk) << changed.err.toStdString();
+  EXPECT_EQ(changed.out, QStringLiteral("Senha do usuário bia alterada.\n"));
+  EXPECT_TRUE(logs("Bia", "Nova#3"));
+  EXPECT_FALSE(logs("Bia", "Bia#2024"));
+  EXPECT_TRUE(logs("rui", "Rui#1"));
+
+  // Refused with the file's messages; nothing changes.
+  struct Refusal {
+    const char* login;
+    std::deque<QString> answers;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {"ninguem", {kServerPassword, "x"}, "Erro: Usuário não encontrado: ninguem\n"},
+      {"rui", {kServerPassword, ""}, "Erro: A senha do usuário não pode ser vazia.\n"},
+  };
+  for (const Refusal& r : refusals) {
+    const Result refused = RunAdmin({"set-user-password", uri_, r.login}, r.answers);
+    EXPECT_EQ(refused.code, admin::kExitFailed) << r.login;
+    EXPECT_EQ(refused.err, QString::fromUtf8(r.message));
+    std::deque<QString> fileAnswers = r.answers;
+    fileAnswers.pop_front();
+    EXPECT_EQ(RunAdmin({"set-user-password", file, r.login}, fileAnswers).err, refused.err);
+  }
+  const Result wrong = RunAdmin({"set-user-password", uri_, "rui"}, {"errada", "x"});
+  EXPECT_EQ(wrong.code, admin::kExitFailed);
+  EXPECT_TRUE(wrong.err.contains("Não foi possível conectar ao servidor")) << wrong.err.toStdString();
+  EXPECT_TRUE(logs("Bia", "Nova#3"));
+  EXPECT_TRUE(logs("rui", "Rui#1"));
+}
+
+TEST_F(ServerAdminTest, ListUsersOnAnEmptyServerDatabaseSaysHowToCreateTheTables) {
+  const Result r = RunAdmin({"list-users", uri_}, {kServerPassword});
+  EXPECT_EQ(r.code, admin::kExitFailed);
+  EXPECT_TRUE(r.err.contains("create-db ou migrate")) << r.err.toStdString();
 }
 
 TEST_F(ServerAdminTest, MigrateCopiesIdsTotalsAndMovesTheNumbering) {
