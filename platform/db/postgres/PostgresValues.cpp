@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/db/IsoDigits.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -11,16 +12,7 @@ namespace db::postgres {
 
 namespace {
 
-bool Digits(std::string_view text, size_t at, size_t count, int& value) {
-  if (at + count > text.size()) return false;
-  value = 0;
-  for (size_t i = at; i < at + count; ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  return true;
-}
+using iso::Digits;
 
 bool ParseInt(std::string_view text, int64_t& value) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -103,9 +95,7 @@ bool ParseTimestamp(std::string_view text, TDateTime& value) {
     pos += 9;
     if (pos < text.size() && text[pos] == '.') {
       ++pos;
-      int scale = 100;
-      for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, scale /= 10)
-        ms += (text[pos] - '0') * scale;
+      iso::FractionMilliseconds(text, pos, ms);
     }
   }
   // A zone ("+00", "-03:00") of a timestamptz: the wall-clock time is what is kept.

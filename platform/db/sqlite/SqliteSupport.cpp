@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/db/IsoDigits.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -177,16 +178,7 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 
 constexpr int64_t kDaysFrom1899To1970 = 25569;
 
-bool Digits(std::string_view text, size_t at, size_t count, int& value) {
-  if (at + count > text.size()) return false;
-  value = 0;
-  for (size_t i = at; i < at + count; ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  return true;
-}
+using iso::Digits;
 
 bool ValidDate(int y, int m, int d) {
   static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -226,9 +218,7 @@ bool ParseStorageDateTime(std::string_view text, TDateTime& value) {
       pos += 3;
       if (pos < text.size() && text[pos] == '.') {
         ++pos;
-        int scale = 100;
-        for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, scale /= 10)
-          ms += (text[pos] - '0') * scale;
+        iso::FractionMilliseconds(text, pos, ms);
       }
     }
     // Other tools may write the zone: "Z" or "+hh:mm"; the time is then read as local time.
