@@ -8,6 +8,7 @@
 
 #include "platform/db/sqlite/DatabaseBackup.h"
 #include "tests/reliability/ReliabilityFixture.h"
+#include "tests/support/FileScalar.h"
 
 namespace {
 
@@ -28,18 +29,7 @@ void Pad(const QString& path) {
   sqlite3_close(db);
 }
 
-QString Scalar(const QString& path, const QString& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* stmt = nullptr;
-  QString value = QStringLiteral("<erro>");
-  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-      sqlite3_step(stmt) == SQLITE_ROW)
-    value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  return value;
-}
+using testsupport::FileScalar;
 
 // What the writer has reported saved so far.
 struct Saved {
@@ -88,13 +78,14 @@ TEST_F(BackupTest, CopiesTakenWhileAnotherProcessSavesAreSoundAndComplete) {
     SCOPED_TRACE(copy.toStdString());
     EXPECT_EQ(db::IntegrityProblems(copy), QString());
     EXPECT_EQ(
-        Scalar(copy, QStringLiteral("SELECT count(*) FROM Clientes WHERE id IN (%1)")
-                         .arg(before.clients.isEmpty() ? QStringLiteral("0") : before.clients.join(','))),
+        FileScalar(copy, QStringLiteral("SELECT count(*) FROM Clientes WHERE id IN (%1)")
+                             .arg(before.clients.isEmpty() ? QStringLiteral("0") : before.clients.join(','))),
         QString::number(before.clients.size()));
-    EXPECT_EQ(Scalar(copy, QStringLiteral("SELECT count(*) FROM itens_os WHERE id IN (%1)")
-                               .arg(before.items.isEmpty() ? QStringLiteral("0") : before.items.join(','))),
-              QString::number(before.items.size()));
-    EXPECT_GE(Scalar(copy, QStringLiteral("SELECT vlr_total FROM OrdensServico WHERE id = 2")).toDouble(),
+    EXPECT_EQ(
+        FileScalar(copy, QStringLiteral("SELECT count(*) FROM itens_os WHERE id IN (%1)")
+                             .arg(before.items.isEmpty() ? QStringLiteral("0") : before.items.join(','))),
+        QString::number(before.items.size()));
+    EXPECT_GE(FileScalar(copy, QStringLiteral("SELECT vlr_total FROM OrdensServico WHERE id = 2")).toDouble(),
               static_cast<double>(before.total));
   }
   writer.kill();

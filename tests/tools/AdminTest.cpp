@@ -13,6 +13,7 @@
 #include "arquivos/Util/Util.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/sqlite/DatabaseBackup.h"
+#include "tests/support/FileScalar.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/AdminRunner.h"
 #include "tools/AdminCommands.h"
@@ -21,19 +22,7 @@
 
 namespace {
 
-// One value of a query on the file, straight through SQLite.
-QString Scalar(const QString& path, const QString& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* stmt = nullptr;
-  QString value = QStringLiteral("<erro>");
-  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-      sqlite3_step(stmt) == SQLITE_ROW)
-    value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  return value;
-}
+using testsupport::FileScalar;
 
 int ModeOf(const QString& path) {
   struct stat st {};
@@ -68,10 +57,10 @@ TEST_F(AdminTest, CreateDbMakesTheFiveTablesWithTheFirstUserOnly) {
   ASSERT_EQ(r.code, admin::kExitOk) << r.err.toStdString();
   EXPECT_TRUE(r.out.contains(db));
   for (const char* table : {"Clientes", "Servicos", "OrdensServico", "itens_os"})
-    EXPECT_EQ(Scalar(db, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))),
+    EXPECT_EQ(FileScalar(db, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))),
               QStringLiteral("0"))
         << table;
-  EXPECT_EQ(Scalar(db, QStringLiteral("SELECT login || '|' || nome || '|' || password FROM Users")),
+  EXPECT_EQ(FileScalar(db, QStringLiteral("SELECT login || '|' || nome || '|' || password FROM Users")),
             QStringLiteral("dono|Dono da Loja|Chave#1"));
   EXPECT_FALSE((r.out + r.err).contains(QStringLiteral("Chave#1")));
   EXPECT_TRUE(Opens(db, QString()));
@@ -119,7 +108,7 @@ TEST_F(AdminTest, DemoDatabaseHasItsRowsAndPassword) {
       {"SELECT item_subtotal FROM itens_os WHERE produto_descricao = 'Celular Samsung Galaxy A32'", "390"},
   };
   for (const auto& c : checks)
-    EXPECT_EQ(Scalar(db, QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
+    EXPECT_EQ(FileScalar(db, QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
 }
 
 TEST(DemoData, SubtotalRoundsEachAmountHalfToEven) {
@@ -146,7 +135,7 @@ TEST_F(AdminTest, NothingIsReplacedWithoutForce) {
                 QStringLiteral("--force")},
                {QString(), QStringLiteral("Chave#1")});
   EXPECT_EQ(r.code, admin::kExitOk) << r.err.toStdString();
-  EXPECT_EQ(Scalar(db, QStringLiteral("SELECT count(*) FROM Clientes")), QStringLiteral("0"));
+  EXPECT_EQ(FileScalar(db, QStringLiteral("SELECT count(*) FROM Clientes")), QStringLiteral("0"));
   EXPECT_EQ(QDir(exe_.Folder()).entryList(QDir::Files), QStringList{QStringLiteral("banco.db")});
 
   const QStringList config = {QStringLiteral("write-config"), exe_.Folder(), QStringLiteral("--db"), db};
@@ -352,14 +341,14 @@ TEST_F(AdminTest, UsersAreAddedListedAndGivenANewPassword) {
                        QStringLiteral("Beatriz Gonçalves")},
                       {dbPassword, QStringLiteral("Bia#2024"), QStringLiteral("Bia#2024")}, true);
   ASSERT_EQ(r.code, admin::kExitOk) << r.err.toStdString();
-  EXPECT_EQ(Scalar(db, QStringLiteral("SELECT nome || '|' || password FROM Users WHERE login = 'bia'")),
+  EXPECT_EQ(FileScalar(db, QStringLiteral("SELECT nome || '|' || password FROM Users WHERE login = 'bia'")),
             QStringLiteral("Beatriz Gonçalves|Bia#2024"));
 
   r = RunAdmin({QStringLiteral("add-user"), db, QStringLiteral("rui")},
                {QStringLiteral("errada"), QStringLiteral("x")});
   EXPECT_EQ(r.code, admin::kExitFailed);
   EXPECT_TRUE(r.err.contains(QStringLiteral("não abre o banco"))) << r.err.toStdString();
-  EXPECT_EQ(Scalar(db, QStringLiteral("SELECT count(*) FROM Users")), QStringLiteral("2"));
+  EXPECT_EQ(FileScalar(db, QStringLiteral("SELECT count(*) FROM Users")), QStringLiteral("2"));
 
   r = RunAdmin({QStringLiteral("list-users"), db}, {dbPassword});
   ASSERT_EQ(r.code, admin::kExitOk) << r.err.toStdString();
@@ -371,10 +360,10 @@ TEST_F(AdminTest, UsersAreAddedListedAndGivenANewPassword) {
   r = RunAdmin({QStringLiteral("set-user-password"), db, QStringLiteral("bia")},
                {dbPassword, QStringLiteral("Nova#3")});
   ASSERT_EQ(r.code, admin::kExitOk) << r.err.toStdString();
-  EXPECT_EQ(Scalar(db, QStringLiteral("SELECT password FROM Users WHERE login = 'bia'")),
+  EXPECT_EQ(FileScalar(db, QStringLiteral("SELECT password FROM Users WHERE login = 'bia'")),
             QStringLiteral("Nova#3"));
 
-  Scalar(db, QStringLiteral("SELECT 1"));
+  FileScalar(db, QStringLiteral("SELECT 1"));
   {
     sqlite3* handle = nullptr;
     sqlite3_open(QFile::encodeName(db).constData(), &handle);
@@ -425,7 +414,7 @@ TEST_F(AdminTest, BackupsGetDistinctNamesAndOnlyTheNewestAreKept) {
   for (const QString& copy : kept) {
     EXPECT_TRUE(QFileInfo(copy).fileName().startsWith(QStringLiteral("quorvel-"))) << copy.toStdString();
     EXPECT_EQ(db::IntegrityProblems(copy), QString());
-    EXPECT_EQ(Scalar(copy, QStringLiteral("SELECT count(*) FROM OrdensServico")), QStringLiteral("8"));
+    EXPECT_EQ(FileScalar(copy, QStringLiteral("SELECT count(*) FROM OrdensServico")), QStringLiteral("8"));
     EXPECT_EQ(ModeOf(copy), 0600);
   }
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no scratch file left";
@@ -460,7 +449,7 @@ TEST_F(AdminTest, RestoreSetsTheCurrentFileAsideAndRefusesADamagedCopy) {
 
   const Result r = RunAdmin({QStringLiteral("restore"), copy, db});
   ASSERT_EQ(r.code, admin::kExitOk) << r.err.toStdString();
-  EXPECT_EQ(Scalar(db, QStringLiteral("SELECT count(*) FROM itens_os")), QStringLiteral("12"));
+  EXPECT_EQ(FileScalar(db, QStringLiteral("SELECT count(*) FROM itens_os")), QStringLiteral("12"));
   const QStringList aside =
       QDir(exe_.Folder()).entryList({QStringLiteral("quorvel.db.antes-da-restauracao-*")});
   ASSERT_EQ(aside.size(), 1);
