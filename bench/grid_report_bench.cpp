@@ -5,8 +5,10 @@
 //   2. sorting by a column (first time: the column's keys are built), against the
 //      window's own open time, each round an open then a sort;                      <= 2x
 //   3. grouping by "Cliente" (keys built, groups cut, first screen), the same way;  <= 2x
-//   4. peak memory of 1-3 above an empty window against the bytes of the values as the
-//      row store keeps them (texts in UTF-8);                                      <= 2x
+//   4. peak memory of 1-3 above the window having once listed, sorted and grouped ten
+//      orders (so that library code, fonts and collation tables first used are not
+//      counted as the list's), against the bytes of the values as the row store keeps
+//      them (texts in UTF-8);                                                      <= 2x
 //   5. exporting 20,000 orders to PDF against 10,000, interleaved: linear when the
 //      ratio of the medians is at most 2.2 (pages are laid out independently).
 // The order database is generated once by a child run ("--generate"), so that generating
@@ -149,7 +151,21 @@ int main(int argc, char** argv) {
     OrderWindow w(connection);
 
     if (!onlyPdf) {
-      // 4 first: the peak of opening, sorting and grouping, above the empty window.
+      // 4 first: the peak of opening, sorting and grouping, above the window that did the
+      // same with ten orders.
+      {
+        w.list->SetCommandText(OrderList(QStringLiteral(" WHERE os.id <= 10")));
+        w.list->Open();
+        w.Column("c.nome")->SetSortOrder(soAscending);
+        w.Ready();
+        w.view->ClearSorting();
+        w.Column("c.nome")->SetGroupIndex(0);
+        w.Ready();
+        w.view->ClearGrouping();
+        w.list->Close();
+        w.list->SetCommandText(OrderList());
+        w.Ready();
+      }
       malloc_trim(0);
       const double emptyWindow = bench::Status("VmRSS:");
       const bench::ResidentSplit before = bench::ResidentSplit::Now();
@@ -215,7 +231,7 @@ int main(int argc, char** argv) {
       w.view->ClearGrouping();
 
       verdicts.Judge(QStringLiteral("grid peak memory (open, sort, group)"),
-                     QStringLiteral("above an empty window"), {{peak / 1e6}},
+                     QStringLiteral("above the window after ten orders"), {{peak / 1e6}},
                      QStringLiteral("value bytes (UTF-8)"), {{values / 1e6}}, QStringLiteral("MB"), 2.0);
     }
 
