@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <cstdlib>
+
 #include "platform/db/ADOConnection.h"
 #include "platform/db/EngineFactory.h"
 #include "platform/db/sqlite/SqliteEngine.h"
@@ -39,6 +42,35 @@ TEST(EngineFactory, AServerAddressGoesToThePostgresEngine) {
 
 // The file's handle is there for the tools only while the connection is open on a file.
 class SqliteHandleTest : public dbtest::DbTest {};
+
+bool PostgresLibraryLoaded() {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libpq.so");
+}
+
+// A shop on a file never loads the PostgreSQL library; the first server address does.
+// Run in a fresh process, since any earlier test may have loaded it.
+TEST_F(SqliteHandleTest, OnlyAServerLoadsThePostgresLibrary) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool ok = !PostgresLibraryLoaded();
+        TADOConnection file;
+        file.SetConnectionString(dbtest::JetConnectionString(path_));
+        file.Open();
+        ok = ok && file.Connected() && !PostgresLibraryLoaded();
+        TADOConnection server;
+        server.SetConnectionString(
+            dbtest::JetConnectionString(QStringLiteral("postgresql://loja@127.0.0.1:1/quorvel")));
+        try {
+          server.Open();
+          ok = false;
+        } catch (const EDatabaseError&) {
+        }
+        std::exit(ok && PostgresLibraryLoaded() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(SqliteHandleTest, EachOpenConnectionHasItsOwn) {
   TADOConnection first, second;
