@@ -43,9 +43,11 @@ void LoadOrRaise(QSvgRenderer& renderer, const QString& path, const QString& nam
     throw EInOutError(QStringLiteral("Figura inválida: \"%1\"").arg(name), EINVAL);
 }
 
-QPixmap Render(QSvgRenderer& renderer, const QSize& logicalSize, qreal ratio) {
+// An opaque picture (the splash) is drawn on an opaque pixmap, which the window then
+// copies instead of blending.
+QPixmap Render(QSvgRenderer& renderer, const QSize& logicalSize, qreal ratio, bool opaque = false) {
   QPixmap pixmap(logicalSize * ratio);
-  pixmap.fill(Qt::transparent);
+  pixmap.fill(opaque ? Qt::black : Qt::transparent);
   {
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -55,12 +57,12 @@ QPixmap Render(QSvgRenderer& renderer, const QSize& logicalSize, qreal ratio) {
   return pixmap;
 }
 
-QPixmap RenderFile(const QString& path, const QString& name, const QSize& size) {
+QPixmap RenderFile(const QString& path, const QString& name, const QSize& size, bool opaque = false) {
   Init();
   QSvgRenderer renderer;
   LoadOrRaise(renderer, path, name);
   const QSize logical = size.isEmpty() ? renderer.defaultSize() : size;
-  return Render(renderer, logical, qApp ? qApp->devicePixelRatio() : 1.0);
+  return Render(renderer, logical, qApp ? qApp->devicePixelRatio() : 1.0, opaque);
 }
 
 }  // namespace
@@ -147,7 +149,7 @@ QIcon ApplicationIcon() {
 }
 
 QPixmap Splash() {
-  return RenderFile(kSplashPath, QStringLiteral("splash"), QSize(kSplashWidth, kSplashHeight));
+  return RenderFile(kSplashPath, QStringLiteral("splash"), QSize(kSplashWidth, kSplashHeight), true);
 }
 
 }  // namespace pictures
