@@ -180,10 +180,13 @@ int Against(const QString& other) {
     bareTimes.values.push_back(StartupMillis(watcher, bare));
     otherTimes.values.push_back(StartupMillis(watcher, otherProgram));
   }
-  std::printf(
-      "this build %.1f ms (min %.1f) / bare %.1f ms = %.2fx; other build %.1f ms (min %.1f) = %.2fx\n",
-      mineTimes.Median(), mineTimes.Min(), bareTimes.Median(), mineTimes.Median() / bareTimes.Median(),
-      otherTimes.Median(), otherTimes.Min(), otherTimes.Median() / bareTimes.Median());
+  const auto n = [](double v) { return bench::Number(v).toUtf8(); };
+  std::printf("this build %s ms (min %s) / bare %s ms = %sx; other build %s ms (min %s) = %sx\n",
+              n(mineTimes.Median()).constData(), n(mineTimes.Min()).constData(),
+              n(bareTimes.Median()).constData(),
+              bench::Number(mineTimes.Median() / bareTimes.Median(), 2).toUtf8().constData(),
+              n(otherTimes.Median()).constData(), n(otherTimes.Min()).constData(),
+              bench::Number(otherTimes.Median() / bareTimes.Median(), 2).toUtf8().constData());
   return 0;
 }
 
