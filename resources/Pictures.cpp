@@ -118,7 +118,9 @@ QIcon RenderApplicationIcon() {
   QSvgRenderer renderer;
   LoadOrRaise(renderer, PathOf(name), name);
   QIcon icon;
-  for (int side : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(Render(renderer, QSize(side, side), 1.0));
+  // Every window sends each size to the X server: larger ones cost each window start-up a
+  // millisecond, and desktops take the large icon from the installed SVG instead.
+  for (int side : {16, 24, 32, 48, 64}) icon.addPixmap(Render(renderer, QSize(side, side), 1.0));
   return icon;
 }
 

@@ -31,7 +31,7 @@ QIcon Icon(const QString& name);
 // pixel density. Raises EInOutError for an unknown name.
 QPixmap Pixmap(const QString& name, const QSize& size = {});
 
-// The application icon at the sizes window systems ask for (16 to 256).
+// The application icon at the sizes window systems ask for (16 to 64; larger from the installed icon theme).
 QIcon ApplicationIcon();
 
 // The splash artwork, 930 × 329: plain grey-blue on the left for the white title,

@@ -74,7 +74,7 @@ TEST(Pictures, RendersAtARequestedSize) {
   EXPECT_EQ(pictures::Pixmap(QStringLiteral("clientes"), QSize(48, 48)).size(), QSize(48, 48));
   const QList<QSize> sizes = pictures::ApplicationIcon().availableSizes();
   EXPECT_TRUE(sizes.contains(QSize(16, 16)));
-  EXPECT_TRUE(sizes.contains(QSize(256, 256)));
+  EXPECT_TRUE(sizes.contains(QSize(64, 64)));
 }
 
 TEST(Pictures, UnknownNamesRaiseAnInOutError) {
