@@ -39,6 +39,25 @@ void Hmac(const SHA256_CTX& inner, const SHA256_CTX& outer, const unsigned char*
   OPENSSL_cleanse(&ctx, sizeof ctx);
 }
 
+// A block holding a digest after a keyed block: the digest's place left for it, then the
+// padding and the message length in bits, (64 + 32) * 8.
+void PadDigestBlock(unsigned char* block) {
+  block[kDigest] = 0x80;
+  constexpr unsigned bits = (kBlock + kDigest) * 8;
+  block[kBlock - 2] = static_cast<unsigned char>(bits >> 8);
+  block[kBlock - 1] = static_cast<unsigned char>(bits & 0xff);
+}
+
+// The state's words, big-endian: the digest of the block just compressed.
+void StoreDigest(const SHA256_CTX& ctx, unsigned char* out) {
+  for (int w = 0; w < 8; ++w) {
+    out[4 * w] = static_cast<unsigned char>(ctx.h[w] >> 24);
+    out[4 * w + 1] = static_cast<unsigned char>(ctx.h[w] >> 16);
+    out[4 * w + 2] = static_cast<unsigned char>(ctx.h[w] >> 8);
+    out[4 * w + 3] = static_cast<unsigned char>(ctx.h[w]);
+  }
+}
+
 }  // namespace
 
 QByteArray Pbkdf2HmacSha256(const QByteArray& password, const QByteArray& salt, int iterations) {
@@ -64,10 +83,27 @@ QByteArray Pbkdf2HmacSha256(const QByteArray& password, const QByteArray& salt, 
        static_cast<size_t>(first.size()), u);
   QByteArray result(reinterpret_cast<const char*>(u), kDigest);
   auto* t = reinterpret_cast<unsigned char*>(result.data());
+  // Every later message is one digest long, so each hash is a single padded block: the
+  // compression alone on prepared blocks, without the update/final bookkeeping, gives the
+  // same hashes a tenth faster (the start-up waits for them).
+  unsigned char innerBlock[kBlock] = {};
+  unsigned char outerBlock[kBlock] = {};
+  PadDigestBlock(innerBlock);
+  PadDigestBlock(outerBlock);
+  std::memcpy(innerBlock, u, kDigest);
+  SHA256_CTX ctx;
   for (int i = 1; i < iterations; ++i) {
-    Hmac(inner, outer, u, kDigest, u);
-    for (int b = 0; b < kDigest; ++b) t[b] ^= u[b];
+    ctx = inner;
+    SHA256_Transform(&ctx, innerBlock);
+    StoreDigest(ctx, outerBlock);
+    ctx = outer;
+    SHA256_Transform(&ctx, outerBlock);
+    StoreDigest(ctx, innerBlock);
+    for (int b = 0; b < kDigest; ++b) t[b] ^= innerBlock[b];
   }
+  OPENSSL_cleanse(&ctx, sizeof ctx);
+  OPENSSL_cleanse(innerBlock, kBlock);
+  OPENSSL_cleanse(outerBlock, kBlock);
   OPENSSL_cleanse(u, kDigest);
   return result;
 }
