@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QResource>
 #include <QSvgRenderer>
 #include <cerrno>
 
@@ -14,6 +15,7 @@
 // from inside namespace pictures.
 static void InitBundledResources() {
   Q_INIT_RESOURCE(resources);
+  Q_INIT_RESOURCE(startup_pictures);
 }
 
 namespace pictures {
@@ -22,6 +24,8 @@ namespace {
 
 const QString kIconFolder = QStringLiteral(":/icons/");
 const QString kSplashPath = QStringLiteral(":/splash.svg");
+// The splash drawn at build time, 32-bit pixels row after row.
+const QString kSplashPixels = QStringLiteral(":/splash.rgb32");
 
 // A name is a bare file name; a folder in it would reach outside the icon set.
 bool ValidName(const QString& name) {
@@ -151,6 +155,15 @@ QIcon ApplicationIcon() {
 }
 
 QPixmap Splash() {
+  // The pixels drawn at build time serve a screen of one device pixel per pixel; they are
+  // stored uncompressed, so the image reads them in place.
+  Init();
+  const QResource pixels(kSplashPixels);
+  const qint64 bytes = qint64(kSplashWidth) * kSplashHeight * 4;
+  if ((qApp == nullptr || qApp->devicePixelRatio() == 1.0) && pixels.isValid() &&
+      pixels.compressionAlgorithm() == QResource::NoCompression && pixels.size() == bytes)
+    return QPixmap::fromImage(
+        QImage(pixels.data(), kSplashWidth, kSplashHeight, kSplashWidth * 4, QImage::Format_RGB32));
   return RenderFile(kSplashPath, QStringLiteral("splash"), QSize(kSplashWidth, kSplashHeight), true);
 }
 

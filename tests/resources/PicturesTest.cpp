@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QResource>
 #include <QSet>
+#include <QSvgRenderer>
 
 #include "platform/rtl/Exceptions.h"
 #include "resources/Pictures.h"
@@ -105,6 +108,27 @@ TEST(Pictures, SplashLeavesAPlainGroundForTheTitleAndDrawsOnTheRight) {
   for (int y = 0; y < splash.height(); y += 3)
     for (int x = 500; x < splash.width(); x += 3) right.insert(splash.pixel(x, y));
   EXPECT_GT(right.size(), 50);
+}
+
+// The splash shown comes from pixels drawn at build time: they must be the drawing of
+// the artwork as it stands, not of an older one.
+TEST(Pictures, TheSplashPixelsAreTheArtworkDrawn) {
+  pictures::Init();
+  ASSERT_TRUE(QResource(QStringLiteral(":/splash.rgb32")).isValid());
+  QSvgRenderer renderer(QStringLiteral(":/splash.svg"));
+  QImage drawn(pictures::kSplashWidth, pictures::kSplashHeight, QImage::Format_RGB32);
+  drawn.fill(Qt::black);
+  {
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+  }
+  const QImage shown = pictures::Splash().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), drawn.size());
+  int differing = 0;
+  for (int y = 0; y < drawn.height(); ++y)
+    for (int x = 0; x < drawn.width(); ++x) differing += shown.pixel(x, y) != drawn.pixel(x, y);
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
