@@ -3,6 +3,11 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <QByteArray>
 #include <QFileInfo>
 #include <future>
@@ -116,8 +121,14 @@ bool CheckDatabasePassword(sqlite3* db, const QString& password) {
 void PrepareDatabasePasswordCheck(const QString& path, const QString& password) {
   if (password.isEmpty() || !QFileInfo(path).isFile()) return;
   std::lock_guard lock(preparedMutex);
-  prepared =
-      std::async(std::launch::async, [path, password] { return DeriveFromFile(path, password); }).share();
+  prepared = std::async(std::launch::async, [path, password] {
+  // Behind the windows being drawn: the start-up needs the key only once the splash
+  // is up, and the two cores are busy until then.
+#if defined(__linux__)
+               setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+#endif
+               return DeriveFromFile(path, password);
+             }).share();
 }
 
 void SetDatabasePassword(const QString& path, const QString& currentPassword, const QString& newPassword,
