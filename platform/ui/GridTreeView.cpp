@@ -1,5 +1,7 @@
 #include "platform/ui/GridTreeView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -38,9 +40,22 @@ struct ShownKey {
   }
 };
 
+// Screen readers take the rows for the tree they are, by the name the grid gives them.
+QAccessibleInterface* RowsAccessible(const QString& className, QObject* object) {
+  auto* view = qobject_cast<GridTreeView*>(object);
+  if (view == nullptr || className != QLatin1String(GridTreeView::staticMetaObject.className()))
+    return nullptr;
+  return new QAccessibleWidget(view, QAccessible::Tree);
+}
+
 }  // namespace
 
 GridTreeView::GridTreeView(QWidget* parent) : QAbstractItemView(parent) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(RowsAccessible);
+    return true;
+  }();
+  (void)accessible;
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -161,6 +176,8 @@ void GridTreeView::EnsureLayout() const {
     }
   };
   for (uint32_t top = 0; top < nodes.size() && nodes[top].level == 0; ++top) visit(visit, top);
+  // Closing groups gives back what opening them took.
+  if (shown_.capacity() > 2 * shown_.size() + 1024) shown_.shrink_to_fit();
 }
 
 void GridTreeView::LayoutChanged() {

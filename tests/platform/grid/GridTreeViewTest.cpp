@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -180,6 +181,15 @@ TEST_F(GridTreeViewTest, TheHeaderSitsAboveTheRowsAndScrollsAcrossWithThem) {
   const int max = across->maximum();
   header->resizeSection(cell.column(), header->sectionSize(cell.column()) + 40);
   EXPECT_EQ(across->maximum(), max + 40);
+}
+
+TEST_F(GridTreeViewTest, ScreenReadersFindTheRowsAsATreeByName) {
+  OpenSample();
+  QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(view_->Rows());
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->role(), QAccessible::Tree);
+  EXPECT_EQ(rows->text(QAccessible::Name), QStringLiteral("Linhas da grade"));
+  EXPECT_EQ(rows->text(QAccessible::Description), QStringLiteral("cxGrid1DBTableView1Rows"));
 }
 
 }  // namespace
