@@ -183,6 +183,21 @@ TEST_F(GridTreeViewTest, TheHeaderSitsAboveTheRowsAndScrollsAcrossWithThem) {
   EXPECT_EQ(across->maximum(), max + 40);
 }
 
+TEST_F(GridTreeViewTest, ADoubleClickOnATitlesEdgeFitsTheColumnToItsCellsOnScreen) {
+  OpenSample();
+  QHeaderView* header = view_->Header();
+  const int client = Logical(QStringLiteral("c.nome"));
+  ASSERT_EQ(header->sectionSize(client), 246);
+  const QPoint edge(header->sectionViewportPosition(client) + header->sectionSize(client) - 1,
+                    header->height() / 2);
+  QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+  const int width = header->sectionSize(client);
+  EXPECT_LT(width, 246);
+  EXPECT_GE(width, QFontMetrics(view_->Rows()->font()).horizontalAdvance(QStringLiteral("Célia Ramos")));
+  EXPECT_GE(width, header->sectionSizeHint(client));
+  EXPECT_EQ(Column(QStringLiteral("c.nome"))->Width(), width) << "the operator's width stays";
+}
+
 TEST_F(GridTreeViewTest, ScreenReadersFindTheRowsAsATreeByName) {
   OpenSample();
   QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(view_->Rows());
