@@ -222,7 +222,9 @@ QModelIndex GridTreeView::IndexOfShownRow(int row, int column) const {
 }
 
 int GridTreeView::TopRow() const {
-  return verticalScrollBar()->value();
+  // Rows closed a moment ago may leave the scroll bar past the end until the delayed
+  // layout sets its range.
+  return std::min(verticalScrollBar()->value(), std::max(0, ShownRowCount() - RowsPerPage()));
 }
 
 int GridTreeView::LevelOf(const QModelIndex& index) const {
