@@ -31,6 +31,7 @@ class GridModel : public QAbstractItemModel {
 
   void SetColumns(std::vector<Column> columns);
   const std::vector<Column>& Columns() const { return columns_; }
+  const GridRows& Rows() const { return rows_; }
   // Runs a change of the rows between a model reset's begin and end.
   void Rebuild(const std::function<void()>& change);
 

@@ -188,8 +188,8 @@ void TGridDBTableView::BuildParts() {
           ui::Guarded([this](int level, const QPoint& global) { GroupItemDropped(level, global); }));
   connect(rowsView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           ui::Guarded([this](const QModelIndex& current, const QModelIndex&) { FocusChanged(current); }));
-  connect(rowsView_, &QTreeView::expanded, this, [this] { UpdateNavigator(); });
-  connect(rowsView_, &QTreeView::collapsed, this, [this] { UpdateNavigator(); });
+  connect(rowsView_, &ui::GridTreeView::expanded, this, [this] { UpdateNavigator(); });
+  connect(rowsView_, &ui::GridTreeView::collapsed, this, [this] { UpdateNavigator(); });
   connect(filterClear_, &QToolButton::clicked, this, ui::Guarded([this] { ClearFiltering(); }));
   auto retranslate = [this] {
     filterClear_->setToolTip(Localizer::Text(kFilterClearKey, QStringLiteral("Clear filter")));

@@ -90,7 +90,7 @@ TEST_F(GridTest, GroupRowsAreAsTallAsTheirBoldTextInEveryFont) {
 TEST_F(GridTest, IsReadOnlyAndItsNavigatorWalksTheRowsAsShown) {
   OpenSample();
   GridTest::Click(view_->Header()->viewport(), TitleCentre(QStringLiteral("c.nome")));
-  QTreeView* rows = view_->Rows();
+  ui::GridTreeView* rows = view_->Rows();
   EXPECT_FALSE(rows->model()->flags(rows->model()->index(0, 1)) & Qt::ItemIsEditable);
   EXPECT_EQ(rows->editTriggers(), QAbstractItemView::NoEditTriggers);
   rows->setFocus();
@@ -185,7 +185,7 @@ TEST_F(GridTest, DraggingTitlesToThePanelNestsGroupsAndDraggingBackUngroups) {
   GridTest::Drag(header, TitleCentre(QStringLiteral("u.nome")), panel,
                  panel->ItemRect(0).topRight() + QPoint(30, 4));
   EXPECT_EQ(Column(QStringLiteral("u.nome"))->GroupIndex(), 1);
-  QTreeView* rows = view_->Rows();
+  ui::GridTreeView* rows = view_->Rows();
   rows->expand(rows->model()->index(1, 0));
   EXPECT_EQ(ShownTexts(),
             Strings({"Cliente : (1)", "Cliente : Ana Souza (2)", "Recebeu : Carla (1)", "Recebeu : Davi (1)",
@@ -286,7 +286,7 @@ TEST_F(GridTest, DatesGroupAndFilterByTheDayTheyShow) {
 
 TEST_F(GridTest, FocusAndCursorFollowEachOther) {
   OpenSample();
-  QTreeView* rows = view_->Rows();
+  ui::GridTreeView* rows = view_->Rows();
   const QRect third = rows->visualRect(rows->model()->index(2, 1));
   QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, third.center());
   EXPECT_EQ(CurrentId(list_), 3);
