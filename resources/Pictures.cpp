@@ -8,14 +8,16 @@
 #include <QResource>
 #include <QSvgRenderer>
 #include <cerrno>
+#include <iterator>
 
 #include "platform/rtl/Exceptions.h"
+#include "resources/RasterFormat.h"
 
 // Q_INIT_RESOURCE declares a function of the global namespace, so it cannot be called
 // from inside namespace pictures.
 static void InitBundledResources() {
   Q_INIT_RESOURCE(resources);
-  Q_INIT_RESOURCE(startup_pictures);
+  Q_INIT_RESOURCE(rasters);
 }
 
 namespace pictures {
@@ -24,8 +26,7 @@ namespace {
 
 const QString kIconFolder = QStringLiteral(":/icons/");
 const QString kSplashPath = QStringLiteral(":/splash.svg");
-// The splash drawn at build time, 32-bit pixels row after row.
-const QString kSplashPixels = QStringLiteral(":/splash.rgb32");
+const QString kRasterFolder = QStringLiteral(":/raster/");
 
 // A name is a bare file name; a folder in it would reach outside the icon set.
 bool ValidName(const QString& name) {
@@ -61,6 +62,15 @@ QPixmap Render(QSvgRenderer& renderer, const QSize& logicalSize, qreal ratio, bo
   return pixmap;
 }
 
+// The picture drawn at build time at one device pixel per pixel, when the screen has
+// that density; else a null pixmap.
+QPixmap Drawn(const QString& rasterName, qreal ratio = 1.0) {
+  if (qApp != nullptr && qApp->devicePixelRatio() != ratio) return {};
+  QPixmap pixmap = QPixmap::fromImage(Prerendered(rasterName));
+  pixmap.setDevicePixelRatio(ratio);
+  return pixmap;
+}
+
 QPixmap RenderFile(const QString& path, const QString& name, const QSize& size, bool opaque = false) {
   Init();
   QSvgRenderer renderer;
@@ -92,8 +102,19 @@ bool Exists(const QString& name) {
   return ValidName(name) && QFile::exists(PathOf(name));
 }
 
+QImage Prerendered(const QString& rasterName) {
+  Init();
+  const QResource stored(kRasterFolder + rasterName);
+  if (!stored.isValid() || stored.compressionAlgorithm() != QResource::NoCompression) return {};
+  return raster::Read(stored.data(), stored.size());
+}
+
 QSize NativeSize(const QString& name) {
   Init();
+  if (ValidName(name)) {
+    const QImage drawn = Prerendered(name + QStringLiteral("@1x"));
+    if (!drawn.isNull()) return drawn.size();
+  }
   QSvgRenderer renderer;
   LoadOrRaise(renderer, PathOf(name), name);
   return renderer.defaultSize();
@@ -101,6 +122,18 @@ QSize NativeSize(const QString& name) {
 
 QIcon Icon(const QString& name) {
   Init();
+  if (ValidName(name)) {
+    // Drawn at build time at its size and twice it: no drawing here.
+    const QImage single = Prerendered(name + QStringLiteral("@1x"));
+    QPixmap twice = QPixmap::fromImage(Prerendered(name + QStringLiteral("@2x")));
+    if (!single.isNull() && !twice.isNull()) {
+      twice.setDevicePixelRatio(2.0);
+      QIcon icon;
+      icon.addPixmap(QPixmap::fromImage(single));
+      icon.addPixmap(twice);
+      return icon;
+    }
+  }
   QSvgRenderer renderer;
   LoadOrRaise(renderer, PathOf(name), name);
   const QSize size = renderer.defaultSize();
@@ -111,24 +144,37 @@ QIcon Icon(const QString& name) {
 }
 
 QPixmap Pixmap(const QString& name, const QSize& size) {
+  if (ValidName(name)) {
+    const QPixmap drawn = Drawn(name + QStringLiteral("@1x"));
+    if (!drawn.isNull() && (size.isEmpty() || size == drawn.size())) return drawn;
+  }
   return RenderFile(PathOf(name), name, size);
 }
 
 namespace {
 
+constexpr int kApplicationIconSides[] = {16, 24, 32, 48, 64};
+
 QIcon RenderApplicationIcon() {
   Init();
+  QIcon drawn;
+  for (int side : kApplicationIconSides) {
+    const QImage image = Prerendered(QStringLiteral("app@%1px").arg(side));
+    if (image.isNull()) break;
+    drawn.addPixmap(QPixmap::fromImage(image));
+  }
+  if (drawn.availableSizes().size() == int(std::size(kApplicationIconSides))) return drawn;
   const QString name = QStringLiteral("app");
   QSvgRenderer renderer;
   LoadOrRaise(renderer, PathOf(name), name);
   QIcon icon;
   // Every window sends each size to the X server: larger ones cost each window start-up a
   // millisecond, and desktops take the large icon from the installed SVG instead.
-  for (int side : {16, 24, 32, 48, 64}) icon.addPixmap(Render(renderer, QSize(side, side), 1.0));
+  for (int side : kApplicationIconSides) icon.addPixmap(Render(renderer, QSize(side, side), 1.0));
   return icon;
 }
 
-// Every window carries the application icon: drawn once, at its seven sizes, and kept
+// Every window carries the application icon: made once, at its five sizes, and kept
 // with the application object, so that the login window does not draw it again after
 // the splash.
 class ApplicationIconHolder : public QObject {
@@ -155,15 +201,9 @@ QIcon ApplicationIcon() {
 }
 
 QPixmap Splash() {
-  // The pixels drawn at build time serve a screen of one device pixel per pixel; they are
-  // stored uncompressed, so the image reads them in place.
   Init();
-  const QResource pixels(kSplashPixels);
-  const qint64 bytes = qint64(kSplashWidth) * kSplashHeight * 4;
-  if ((qApp == nullptr || qApp->devicePixelRatio() == 1.0) && pixels.isValid() &&
-      pixels.compressionAlgorithm() == QResource::NoCompression && pixels.size() == bytes)
-    return QPixmap::fromImage(
-        QImage(pixels.data(), kSplashWidth, kSplashHeight, kSplashWidth * 4, QImage::Format_RGB32));
+  const QPixmap drawn = Drawn(QStringLiteral("splash"));
+  if (drawn.size() == QSize(kSplashWidth, kSplashHeight)) return drawn;
   return RenderFile(kSplashPath, QStringLiteral("splash"), QSize(kSplashWidth, kSplashHeight), true);
 }
 

@@ -31,6 +31,10 @@ QIcon Icon(const QString& name);
 // pixel density. Raises EInOutError for an unknown name.
 QPixmap Pixmap(const QString& name, const QSize& size = {});
 
+// A picture as drawn at build time ("splash", "ok@1x", "ok@2x", "app@16px"), or a null
+// image when there is none; the calls above use these when the screen's density allows.
+QImage Prerendered(const QString& rasterName);
+
 // The application icon at the sizes window systems ask for (16 to 64; larger from the installed icon theme).
 QIcon ApplicationIcon();
 

@@ -2,9 +2,9 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QResource>
 #include <QSet>
 #include <QSvgRenderer>
+#include <vector>
 
 #include "platform/rtl/Exceptions.h"
 #include "resources/Pictures.h"
@@ -110,25 +110,45 @@ TEST(Pictures, SplashLeavesAPlainGroundForTheTitleAndDrawsOnTheRight) {
   EXPECT_GT(right.size(), 50);
 }
 
-// The splash shown comes from pixels drawn at build time: they must be the drawing of
-// the artwork as it stands, not of an older one.
-TEST(Pictures, TheSplashPixelsAreTheArtworkDrawn) {
-  pictures::Init();
-  ASSERT_TRUE(QResource(QStringLiteral(":/splash.rgb32")).isValid());
-  QSvgRenderer renderer(QStringLiteral(":/splash.svg"));
-  QImage drawn(pictures::kSplashWidth, pictures::kSplashHeight, QImage::Format_RGB32);
-  drawn.fill(Qt::black);
-  {
-    QPainter painter(&drawn);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
+QImage DrawnNow(const QString& svg, const QSize& size, bool opaque) {
+  QSvgRenderer renderer(svg);
+  QImage image(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  image.fill(opaque ? Qt::black : Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  renderer.render(&painter);
+  return image;
+}
+
+// The windows show pictures drawn at build time: each must be the drawing of its SVG as
+// it stands, not of an older one, and every picture must have them.
+TEST(Pictures, ThePicturesDrawnAtBuildTimeAreTheDrawingsOfToday) {
+  struct Raster {
+    QString name, svg;
+    QSize size;
+    bool opaque;
+  };
+  std::vector<Raster> rasters = {{QStringLiteral("splash"), QStringLiteral(":/splash.svg"),
+                                  QSize(pictures::kSplashWidth, pictures::kSplashHeight), true}};
+  for (int side : {16, 24, 32, 48, 64})
+    rasters.push_back(
+        {QStringLiteral("app@%1px").arg(side), QStringLiteral(":/icons/app.svg"), QSize(side, side), false});
+  for (const QString& name : pictures::Names()) {
+    const QString svg = QStringLiteral(":/icons/%1.svg").arg(name);
+    const QSize size = QSvgRenderer(svg).defaultSize();
+    rasters.push_back({name + QStringLiteral("@1x"), svg, size, false});
+    rasters.push_back({name + QStringLiteral("@2x"), svg, size * 2, false});
   }
-  const QImage shown = pictures::Splash().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(shown.size(), drawn.size());
-  int differing = 0;
-  for (int y = 0; y < drawn.height(); ++y)
-    for (int x = 0; x < drawn.width(); ++x) differing += shown.pixel(x, y) != drawn.pixel(x, y);
-  EXPECT_EQ(differing, 0);
+  for (const Raster& r : rasters) {
+    SCOPED_TRACE(r.name.toStdString());
+    const QImage stored = pictures::Prerendered(r.name);
+    ASSERT_FALSE(stored.isNull());
+    EXPECT_TRUE(stored == DrawnNow(r.svg, r.size, r.opaque));
+  }
+  EXPECT_TRUE(pictures::Prerendered(QStringLiteral("nada@1x")).isNull());
+  // What the windows are given is the stored drawing.
+  EXPECT_TRUE(pictures::Splash().toImage().convertToFormat(QImage::Format_RGB32) ==
+              pictures::Prerendered(QStringLiteral("splash")));
 }
 
 }  // namespace
