@@ -1,8 +1,8 @@
 // Time to an open connection as the program opens it (the five tables required, the
 // password checked), on files of 1,000 orders, 1,000,000 orders and 1,000,000 orders
-// with 1,500,000 items, measured in turn, median of several rounds. Target: the largest
-// file opens in under 1.5 times the time of the smallest.
-// The files are generated once into /tmp and reused.
+// with 1,500,000 items, each large file interleaved with the small one over several rounds
+// (bench_harness). Target: the large files open within 1.5 times the small one's time.
+// The files are generated once into the benchmarks' data folder and reused.
 
 #include <sqlite3.h>
 
@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_harness.h"
+#include "bench/bench_measure.h"
 #include "bench/db_bench_data.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/sqlite/DatabasePassword.h"
@@ -100,11 +102,6 @@ double OpenMillis(const QString& path) {
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,32 +109,23 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   try {
     const std::vector<Place> places = {
-        {"1,000 orders", QStringLiteral("/tmp/quorvel_connect_1k.db"), 1000, 0},
-        {"1,000,000 orders", QStringLiteral("/tmp/quorvel_connect_1m.db"), 1000000, 0},
-        {"1,000,000 orders + 1,500,000 items", QStringLiteral("/tmp/quorvel_connect_1m_items.db"), 1000000,
-         1500000},
+        {"1,000 orders", bench::DataFile(QStringLiteral("quorvel_connect_1k.db")), 1000, 0},
+        {"1,000,000 orders", bench::DataFile(QStringLiteral("quorvel_connect_1m.db")), 1000000, 0},
+        {"1,000,000 orders + 1,500,000 items", bench::DataFile(QStringLiteral("quorvel_connect_1m_items.db")),
+         1000000, 1500000},
     };
     for (const Place& place : places) Ensure(place);
-    std::vector<std::vector<double>> times(places.size());
-    for (int round = 0; round < kRounds; ++round)
-      for (size_t p = 0; p < places.size(); ++p) times[p].push_back(OpenMillis(places[p].path));
-    const double base = Median(times[0]);
-    bool ok = true;
-    for (size_t p = 0; p < places.size(); ++p) {
-      const double median = Median(times[p]);
-      const double ratio = median / base;
+    bench::Verdicts verdicts(QStringLiteral("connect"));
+    for (size_t p = 1; p < places.size(); ++p) {
+      const bench::Pair times = bench::Interleave(
+          kRounds, [&] { return OpenMillis(places[p].path); }, [&] { return OpenMillis(places[0].path); });
       const double size = static_cast<double>(QFile(places[p].path).size()) / 1e6;
-      if (p > 0) ok = ok && ratio < 1.5;
-      std::printf(
-          "%s\n",
-          qPrintable(QStringLiteral("open, %1 (%2 MB): median %3 ms, best %4 ms; ratio to 1,000 orders %5%6")
-                         .arg(QString::fromLatin1(places[p].what), Fixed(size, 0), Fixed(median, 1),
-                              Fixed(*std::min_element(times[p].begin(), times[p].end()), 1), Fixed(ratio, 2),
-                              p == 0 ? QString()
-                                     : (ratio < 1.5 ? QStringLiteral(" (target < 1.5) OK")
-                                                    : QStringLiteral(" (target < 1.5) MISSED")))));
+      verdicts.Judge(QStringLiteral("opening a connection, %1 (%2 MB, wall)")
+                         .arg(QString::fromLatin1(places[p].what), Fixed(size, 0)),
+                     QString::fromLatin1(places[p].what), times.subject, QString::fromLatin1(places[0].what),
+                     times.reference, QStringLiteral("ms"), 1.5);
     }
-    return ok ? 0 : 1;
+    return verdicts.Finish();
   } catch (const Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;

@@ -1,8 +1,8 @@
 // Saving rows one by one through data sets, in a process with a QApplication as the
 // program runs, against bare prepared SQLite statements in autocommit with the same
 // durability (synchronous = FULL), on a RAM file system so that our own cost is in full
-// view. Each pair runs in turns, bare first, over several rounds; the best round of each
-// is compared. Target <= 1.5x for each:
+// view. Each pair runs interleaved over several rounds (bench_harness); the medians are
+// compared. Target <= 1.5x for each:
 //   1. 10,000 orders appended, against a bare INSERT loop;
 //   2. 10,000 items appended to an order through the master-detail link, the check that
 //      the order still exists included, against a bare INSERT loop;
@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "bench/bench_harness.h"
 #include "bench/db_bench_data.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
@@ -212,34 +213,26 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   const struct {
     const char* what;
+    const char* reference;
     double (*bare)();
     double (*ours)();
   } pairs[] = {
-      {"1. 10,000 orders appended", &BareOrders, &DataSetOrders},
-      {"2. 10,000 items appended to an order", &BareItems, &DataSetItems},
-      {"3. 10,000 orders edited", &BareEdits, &DataSetEdits},
+      {"10,000 orders appended", "bare INSERT loop", &BareOrders, &DataSetOrders},
+      {"10,000 items appended to an order", "bare INSERT loop", &BareItems, &DataSetItems},
+      {"10,000 orders edited", "bare UPDATE loop", &BareEdits, &DataSetEdits},
   };
-  bool ok = true;
   try {
+    bench::Verdicts verdicts(QStringLiteral("post"));
     for (const auto& pair : pairs) {
-      double bare = 1e18, ours = 1e18;
-      for (int round = 0; round < kRounds; ++round) {
-        bare = std::min(bare, pair.bare());
-        ours = std::min(ours, pair.ours());
-      }
-      const double ratio = ours / bare;
-      ok = ok && ratio <= 1.5;
-      std::printf("%s\n",
-                  qPrintable(QStringLiteral("%1: data set %2 ms (%3 us a row), bare %4 ms; ratio %5 "
-                                            "(target <= 1.5) %6")
-                                 .arg(QString::fromLatin1(pair.what), Fixed(ours, 1),
-                                      Fixed(ours * 1000 / kRows, 1), Fixed(bare, 1), Fixed(ratio, 2),
-                                      ratio <= 1.5 ? QStringLiteral("OK") : QStringLiteral("MISSED"))));
+      const bench::Pair times = bench::Interleave(kRounds, pair.ours, pair.bare);
+      verdicts.Judge(QString::fromLatin1(pair.what) + QStringLiteral(" (wall, RAM file system)"),
+                     QStringLiteral("data set"), times.subject, QString::fromLatin1(pair.reference),
+                     times.reference, QStringLiteral("ms"), 1.5);
     }
+    QFile::remove(kPath);
+    return verdicts.Finish();
   } catch (const Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;
   }
-  QFile::remove(kPath);
-  return ok ? 0 : 1;
 }
