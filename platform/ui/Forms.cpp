@@ -3,13 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/rtl/Exceptions.h"
@@ -212,15 +211,19 @@ void TForm::Refresh() {
   // Before the loop runs, a new window is on screen only once the window system has
   // mapped and exposed it, which takes more than one pass of events under a window
   // manager. Painting earlier paints nothing, and the caller may block for long next.
-  if (isVisible() && windowHandle() != nullptr) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs) {
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-      if (!windowHandle()->isExposed()) QThread::msleep(5);
-    }
+  // Handling the exposure paints the window whole, so it needs no second painting.
+  bool paintedWhenExposed = false;
+  if (isVisible() && windowHandle() != nullptr && !windowHandle()->isExposed()) {
+    // Sleeps until the window system's next event, never past the deadline (the timer's
+    // event wakes it).
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(static_cast<int>(kExposeWaitMs));
+    while (!windowHandle()->isExposed() && deadline.isActive())
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    paintedWhenExposed = windowHandle()->isExposed();
   }
-  repaint();
+  if (!paintedWhenExposed) repaint();
   // Hands what was painted to the window system now.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
