@@ -121,7 +121,21 @@ int GridTreeView::RowHeight() const {
 }
 
 int GridTreeView::RowsPerPage() const {
-  return std::max(1, viewport()->height() / RowHeight());
+  return std::max(1, SettledViewportHeight() / RowHeight());
+}
+
+int GridTreeView::SettledViewportHeight() const {
+  // The scroll area shows or hides its horizontal bar on a later pass of events, after the
+  // columns' widths change: a key pressed before then must already count without it.
+  int height = viewport()->height();
+  const QScrollBar* bar = horizontalScrollBar();
+  if (horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+    const bool needed = bar->maximum() > bar->minimum();
+    const bool shown = bar->isVisibleTo(this);
+    if (needed && !shown) height -= bar->sizeHint().height();
+    if (!needed && shown) height += bar->height();
+  }
+  return std::max(0, height);
 }
 
 void GridTreeView::setRootIsDecorated(bool show) {
@@ -266,13 +280,14 @@ QModelIndex GridTreeView::ExpandButtonAt(const QPoint& pos) const {
 void GridTreeView::UpdateScrollBars() {
   const QSize size = viewport()->size();
   const int count = ShownRowCount();
-  const int inView = count > 0 ? std::max(1, size.height() / RowHeight()) : 0;
+  // The horizontal range first: whether its bar shows decides the rows in view.
+  horizontalScrollBar()->setRange(0, std::max(0, header_->length() - size.width()));
+  const int inView = count > 0 ? RowsPerPage() : 0;
   verticalScrollBar()->setRange(0, std::max(0, count - inView));
   verticalScrollBar()->setPageStep(std::max(1, inView));
   verticalScrollBar()->setSingleStep(1);
   const int columns = header_->count();
   horizontalScrollBar()->setPageStep(size.width());
-  horizontalScrollBar()->setRange(0, std::max(0, header_->length() - size.width()));
   horizontalScrollBar()->setSingleStep(std::max(size.width() / (columns + 1), 2));
 }
 

@@ -99,6 +99,8 @@ class GridTreeView : public QAbstractItemView {
   int NearestShownRowOf(const QModelIndex& index) const;
   QModelIndex IndexOfShownRow(int row, int column = 0) const;
   int TopRow() const;
+  // The viewport's height once the horizontal scroll bar has come or gone.
+  int SettledViewportHeight() const;
   int LevelOf(const QModelIndex& index) const;
   int IndentOf(const QModelIndex& index) const;
   // The column the tree's indentation and expand buttons sit in: the first one shown.

@@ -127,6 +127,26 @@ TEST_F(GridTreeViewTest, GroupsOpenAndCloseByKeyButtonAndDoubleClick) {
   EXPECT_EQ(shut.count(), 3);
 }
 
+// A column made wider than the window brings the horizontal bar on a later pass of events:
+// End pressed before then must still leave the last row whole above it.
+TEST_F(GridTreeViewTest, EndRightAfterAColumnOutgrowsTheWindowShowsTheLastRowWhole) {
+  std::vector<Order> orders(300, Order{QStringLiteral("Ana"), QStringLiteral("Carla"),
+                                       QStringLiteral("2024-03-05 10:30:00"), 1, true});
+  Open(orders);
+  ui::GridTreeView* rows = view_->Rows();
+  rows->setFocus();
+  QApplication::processEvents();
+  ASSERT_FALSE(rows->horizontalScrollBar()->isVisibleTo(rows));
+  rows->header()->resizeSection(Logical(QStringLiteral("c.nome")), rows->viewport()->width() * 2);
+  QTest::keyClick(rows, Qt::Key_End);
+  QApplication::processEvents();
+  ASSERT_TRUE(rows->horizontalScrollBar()->isVisibleTo(rows));
+  EXPECT_EQ(rows->currentIndex().row(), 299);
+  const QRect last = rows->visualRect(rows->currentIndex());
+  EXPECT_LE(last.bottom(), rows->viewport()->rect().bottom());
+  EXPECT_GE(last.top(), 0);
+}
+
 TEST_F(GridTreeViewTest, AClickMakesTheRowCurrentAndOnlyItSelected) {
   OpenSample();
   Column(QStringLiteral("c.nome"))->SetGroupIndex(0);
