@@ -240,7 +240,9 @@ int main(int argc, char** argv) {
         const bench::Pair post = bench::Interleave(
             kPostRounds, [&] { return DataSetPosts(path, place.rows).wall * 1e3; },
             [&] { return BareInserts(path, place.rows).wall * 1e3; });
+        // The writers' turn file goes with its database.
         QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-lock"));
         verdicts.Judge(QString::fromUtf8(place.what), QStringLiteral("data set"), post.subject,
                        QStringLiteral("bare inserts"), post.reference, QStringLiteral("ms"), 2.0);
       }

@@ -230,6 +230,7 @@ int main(int argc, char** argv) {
                      times.reference, QStringLiteral("ms"), 1.5);
     }
     QFile::remove(kPath);
+    QFile::remove(kPath + QStringLiteral("-lock"));
     return verdicts.Finish();
   } catch (const Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
