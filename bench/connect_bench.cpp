@@ -17,6 +17,7 @@
 #include "bench/bench_harness.h"
 #include "bench/bench_measure.h"
 #include "bench/db_bench_data.h"
+#include "fontes/dados/uDM.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/sqlite/DatabasePassword.h"
 #include "platform/rtl/Exceptions.h"
@@ -85,17 +86,7 @@ double OpenMillis(const QString& path) {
   TADOConnection connection;
   connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
                                  QStringLiteral(";Jet OLEDB:Database Password=") + kPassword);
-  connection.SetRequiredTables({
-      {QStringLiteral("Clientes"),
-       {QStringLiteral("id"), QStringLiteral("nome"), QStringLiteral("telefone")}},
-      {QStringLiteral("Users"),
-       {QStringLiteral("id"), QStringLiteral("login"), QStringLiteral("nome"), QStringLiteral("password")}},
-      {QStringLiteral("Servicos"), {QStringLiteral("id"), QStringLiteral("descricao")}},
-      {QStringLiteral("OrdensServico"),
-       {QStringLiteral("id"), QStringLiteral("cliente_id"), QStringLiteral("vlr_total")}},
-      {QStringLiteral("itens_os"),
-       {QStringLiteral("id"), QStringLiteral("os_id"), QStringLiteral("item_subtotal")}},
-  });
+  connection.SetRequiredTables(TDM::ShopTables());
   QElapsedTimer timer;
   timer.start();
   connection.Open();

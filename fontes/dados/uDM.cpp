@@ -89,22 +89,7 @@ void TDM::CreateComponents() {
   ADO->SetMode(cmShareDenyNone);
   ADO->BeforeConnect = [this](TADOConnection& sender) { ADOBeforeConnect(&sender); };
   // A file without the five tables is refused when it is opened, not at the first query.
-  ADO->SetRequiredTables({
-      {QStringLiteral("Clientes"),
-       {QStringLiteral("id"), QStringLiteral("nome"), QStringLiteral("telefone")}},
-      {QStringLiteral("Users"),
-       {QStringLiteral("id"), QStringLiteral("login"), QStringLiteral("nome"), QStringLiteral("password")}},
-      {QStringLiteral("Servicos"), {QStringLiteral("id"), QStringLiteral("descricao")}},
-      {QStringLiteral("OrdensServico"),
-       {QStringLiteral("id"), QStringLiteral("cliente_id"), QStringLiteral("user_id"),
-        QStringLiteral("dt_entrada"), QStringLiteral("vlr_total"), QStringLiteral("user_recept_id"),
-        QStringLiteral("dt_saida"), QStringLiteral("dt_create"), QStringLiteral("dt_alt"),
-        QStringLiteral("status")}},
-      {QStringLiteral("itens_os"),
-       {QStringLiteral("id"), QStringLiteral("os_id"), QStringLiteral("servico_id"),
-        QStringLiteral("produto_descricao"), QStringLiteral("item_vlr"), QStringLiteral("item_qtde"),
-        QStringLiteral("item_desconto"), QStringLiteral("item_subtotal")}},
-  });
+  ADO->SetRequiredTables(ShopTables());
 
   adsQry = new TADODataSet(this);
   adsQry->SetName(QStringLiteral("adsQry"));
@@ -242,6 +227,25 @@ void TDM::ADOBeforeConnect(TComponent* Sender) {
   const QString path = TUtil::ReadIni(ini, INI_SESSAO_CONEXAO, INI_BD, QString());
   const QString password = TUtil::Criptografar(TUtil::ReadIni(ini, INI_SESSAO_CONEXAO, INI_PSWDB, QString()));
   ADO->SetConnectionString(kProvider + path + QStringLiteral(";") + kPasswordKey + password);
+}
+
+std::vector<db::ExpectedTable> TDM::ShopTables() {
+  return {
+      {QStringLiteral("Clientes"),
+       {QStringLiteral("id"), QStringLiteral("nome"), QStringLiteral("telefone")}},
+      {QStringLiteral("Users"),
+       {QStringLiteral("id"), QStringLiteral("login"), QStringLiteral("nome"), QStringLiteral("password")}},
+      {QStringLiteral("Servicos"), {QStringLiteral("id"), QStringLiteral("descricao")}},
+      {QStringLiteral("OrdensServico"),
+       {QStringLiteral("id"), QStringLiteral("cliente_id"), QStringLiteral("user_id"),
+        QStringLiteral("dt_entrada"), QStringLiteral("vlr_total"), QStringLiteral("user_recept_id"),
+        QStringLiteral("dt_saida"), QStringLiteral("dt_create"), QStringLiteral("dt_alt"),
+        QStringLiteral("status")}},
+      {QStringLiteral("itens_os"),
+       {QStringLiteral("id"), QStringLiteral("os_id"), QStringLiteral("servico_id"),
+        QStringLiteral("produto_descricao"), QStringLiteral("item_vlr"), QStringLiteral("item_qtde"),
+        QStringLiteral("item_desconto"), QStringLiteral("item_subtotal")}},
+  };
 }
 
 void TDM::PrepareConnection() {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/ExpectedTable.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DataModule.h"
 #include "platform/ui/Localizer.h"
@@ -25,6 +27,9 @@ class TDM : public TDataModule {
   // Called first thing at start-up: the database password's costly check begins on a
   // worker thread with what ServerConfig.ini says, while the windows are made.
   static void PrepareConnection();
+  // The shop's five tables with the columns the program uses: a file without them is
+  // refused when it is opened.
+  static std::vector<db::ExpectedTable> ShopTables();
 
   TADOConnection* ADO;
   TADODataSet* adsQry;
