@@ -62,13 +62,11 @@ QPixmap Render(QSvgRenderer& renderer, const QSize& logicalSize, qreal ratio, bo
   return pixmap;
 }
 
-// The picture drawn at build time at one device pixel per pixel, when the screen has
-// that density; else a null pixmap.
-QPixmap Drawn(const QString& rasterName, qreal ratio = 1.0) {
-  if (qApp != nullptr && qApp->devicePixelRatio() != ratio) return {};
-  QPixmap pixmap = QPixmap::fromImage(Prerendered(rasterName));
-  pixmap.setDevicePixelRatio(ratio);
-  return pixmap;
+// The picture drawn at build time, when the screen has one device pixel per pixel; else
+// a null pixmap.
+QPixmap Drawn(const QString& rasterName) {
+  if (qApp != nullptr && qApp->devicePixelRatio() != 1.0) return {};
+  return QPixmap::fromImage(Prerendered(rasterName));
 }
 
 QPixmap RenderFile(const QString& path, const QString& name, const QSize& size, bool opaque = false) {
