@@ -234,24 +234,8 @@ QByteArray WriteText(const Value& value, TFieldType type) {
       const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.f);
       return QByteArray(buffer, end - buffer);
     }
-    case ftDateTime: {
-      int y, mo, d, h, mi, s, ms;
-      rtl::DecodeDateTime(value.f, y, mo, d, h, mi, s, ms);
-      AppendPadded(out, y, 4);
-      out += '-';
-      AppendPadded(out, mo, 2);
-      out += '-';
-      AppendPadded(out, d, 2);
-      out += ' ';
-      AppendPadded(out, h, 2);
-      out += ':';
-      AppendPadded(out, mi, 2);
-      out += ':';
-      AppendPadded(out, s, 2);
-      out += '.';
-      AppendPadded(out, ms, 3);
-      return out;
-    }
+    case ftDateTime:
+      return QByteArray::fromStdString(iso::DateTimeText(value.f, true));
     case ftWideString:
     case ftUnknown:
       return value.s.toUtf8();

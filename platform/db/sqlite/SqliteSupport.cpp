@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/db/IsoDigits.h"
@@ -190,14 +189,7 @@ bool ValidDate(int y, int m, int d) {
 }  // namespace
 
 QString DateTimeToStorage(TDateTime value) {
-  int y, mo, d, h, mi, s, ms;
-  rtl::DecodeDateTime(value, y, mo, d, h, mi, s, ms);
-  char buffer[32];
-  if (ms != 0)
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, mo, d, h, mi, s, ms);
-  else
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
-  return QString::fromLatin1(buffer);
+  return QString::fromStdString(iso::DateTimeText(value, false));
 }
 
 bool ParseStorageDateTime(std::string_view text, TDateTime& value) {
